@@ -1,0 +1,25 @@
+// What the console layer needs from the world: show the screen, read keys,
+// end the process. The terminal backend talks to a real terminal; tests use
+// a scripted one.
+#pragma once
+
+#include "platform/screen_image.h"
+
+namespace ternok {
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+
+    // Makes the real screen show `image` (cells and hardware cursor).
+    virtual void present(const ScreenImage& image) = 0;
+
+    // Waits for the next key code, 0-255. An extended key comes as 0 and
+    // then its scan code on the following call.
+    virtual int readkey() = 0;
+
+    // Ends the process with `status` after putting the terminal back.
+    [[noreturn]] virtual void terminate(int status) = 0;
+};
+
+} // namespace ternok

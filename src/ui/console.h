@@ -1,0 +1,66 @@
+// Console services: a conio-style text console over a virtual 80x25 screen.
+// Everything the program draws goes through these operations; a Backend
+// (terminal or scripted) shows the screen and supplies the keys.
+//
+// Coordinates are 1-based. gotoxy is relative to the text window, the rest
+// of the rectangle operations take screen coordinates.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/screen_image.h"
+
+namespace ternok::con {
+
+// ---- Setup ---------------------------------------------------------------
+
+// The backend the console presents to and reads from (not owned).
+void attach(Backend* backend);
+Backend* attached();
+
+// Blank screen in light grey on black, full-screen window, cursor at (1, 1),
+// hardware cursor hidden.
+void reset();
+
+// The virtual screen as it stands.
+const ScreenImage& screen();
+ScreenImage& mutable_screen();
+
+// ---- conio operations ----------------------------------------------------
+
+void window(int x1, int y1, int x2, int y2);
+void gotoxy(int x, int y);
+void textcolor(int color);
+void textbackground(int color); // modulo 8
+void clrscr();
+void cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void putch(int ch);
+
+// Plain output, as to standard output: every cell keeps the attribute it
+// has; "\n" goes to column 1 of the next screen row; below row 25 the whole
+// screen scrolls.
+void printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void gettext(int x1, int y1, int x2, int y2, uint8_t* buf);
+void puttext(int x1, int y1, int x2, int y2, const uint8_t* buf);
+
+// Presents the screen, then waits for a key: 0-255, an extended key as 0 and
+// then its scan code.
+int getch();
+
+void _setcursortype(int type); // 0 hidden, 1 solid block
+
+// Ends the process through the backend.
+[[noreturn]] void terminate(int status);
+
+// ---- State, for the parts that need to look at it --------------------------
+
+int wherex();          // cursor column within the window
+int wherey();          // cursor row within the window
+int screen_x();        // cursor column on the screen
+int screen_y();        // cursor row on the screen
+uint8_t attribute();   // the current attribute
+void set_screen_cursor(int x, int y); // places the shared cursor (screen coordinates)
+
+} // namespace ternok::con

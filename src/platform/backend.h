@@ -18,6 +18,11 @@ class Backend {
     // then its scan code on the following call.
     virtual int readkey() = 0;
 
+    // Waits up to timeout_ms (-1: without limit) until a key can be read
+    // without waiting or one of the nfds descriptors in fds is readable.
+    // Returns true when a key is ready. Used while a child program runs.
+    virtual bool waitkey(const int* fds, int nfds, int timeout_ms) = 0;
+
     // Ends the process with `status` after putting the terminal back.
     [[noreturn]] virtual void terminate(int status) = 0;
 };

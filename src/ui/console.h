@@ -51,6 +51,9 @@ int getch();
 
 void _setcursortype(int type); // 0 hidden, 1 solid block
 
+// Shows the screen as it stands, without waiting (getch presents by itself).
+void present();
+
 // Ends the process through the backend.
 [[noreturn]] void terminate(int status);
 

@@ -1,0 +1,99 @@
+#include "app/mainloop.h"
+
+#include "commands/commands.h"
+#include "editor/grid.h"
+#include "editor/keys.h"
+#include "editor/screen.h"
+#include "translate/compile.h"
+#include "translate/errors.h"
+#include "ui/console.h"
+#include "ui/filenames.h"
+#include "ui/menu.h"
+
+namespace ternok {
+
+void ResetAllState() {
+    con::reset();
+    ResetGrid();
+    ResetFileNames();
+    ResetMenu();
+    ResetCommands();
+    ResetErrors();
+}
+
+// ---- Dispatch ---------------------------------------------------------------
+
+void RunMenuCommand(int16_t NumberPoint) {
+    switch (NumberPoint) {
+    case 0: PointReadMe(); break;
+    case 1: PointNew(); break;
+    case 2: PointRead(); break;
+    case 3: PointSave(); break;
+    case 4: PointCompile(); break;
+    case 5: PointRun(); break;
+    case 6: PointHelp(); break;
+    case 7: PointQuit(); break;
+    default: break;
+    }
+}
+
+namespace {
+
+void DispatchKey() {
+    switch (key) {
+    case 8: KeyBackSpace(); return;
+    case 9: RunMenuCommand(workwithmenu()); return;
+    case 13: KeyEnter(); return;
+    default: break;
+    }
+    if (predsym == 0) {
+        switch (key) {
+        case 72: KeyUp(); return;
+        case 75: KeyLeft(); return;
+        case 77: KeyRight(); return;
+        case 80: KeyDown(); return;
+        default: break;
+        }
+    }
+    KeyDefault();
+}
+
+void ShowCursorAndPosition() {
+    con::gotoxy(ZeroX + XPos, ZeroY + YPos);
+    con::textbackground(15);
+    con::cprintf("%c", Cursor);
+    con::textcolor(3);
+    con::textbackground(0);
+    con::gotoxy(4, 23);
+    con::cprintf(" %03d:%03d ", XPos + 1, NumberFirstLine + YPos + 1);
+}
+
+// One whole key into key and predsym; an extended key whose scan code is 0
+// is skipped.
+void ReadKey() {
+    do {
+        predsym = 1;
+        key = static_cast<int8_t>(con::getch());
+        if (key == 0) {
+            key = static_cast<int8_t>(con::getch());
+            predsym = 0;
+        }
+    } while (key == 0);
+}
+
+} // namespace
+
+// ---- Start-up and the loop ------------------------------------------------------
+
+void RunTernok() {
+    con::_setcursortype(0);
+    FillGridWithSpaces();
+    showscreen();
+    for (;;) {
+        ShowCursorAndPosition();
+        ReadKey();
+        DispatchKey();
+    }
+}
+
+} // namespace ternok

@@ -1,0 +1,18 @@
+// Start-up and the main loop: draw the block cursor and the position
+// indicator, read one key, hand it to its handler, for ever.
+#pragma once
+
+#include <cstdint>
+
+namespace ternok {
+
+// Brings every piece of the program's state to its value at start.
+void ResetAllState();
+
+// Start-up, then the main loop. Returns only when the backend stops it.
+void RunTernok();
+
+// Runs the command of menu item NumberPoint (nothing for -1 or unknown items).
+void RunMenuCommand(int16_t NumberPoint);
+
+} // namespace ternok

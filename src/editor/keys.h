@@ -1,0 +1,15 @@
+// The key handlers of the editor. Each is entered with cyan on black in
+// force, changes the grid and the cursor, and repaints what it changed.
+#pragma once
+
+namespace ternok {
+
+void KeyRight();
+void KeyLeft();
+void KeyUp();
+void KeyDown();
+void KeyDefault(); // inserts the typed character at the cursor
+void KeyEnter();   // splits the row at the cursor
+void KeyBackSpace();
+
+} // namespace ternok

@@ -1,0 +1,19 @@
+// ternok: a text-mode programming environment for a small teaching language.
+#include <cstdio>
+
+#include "app/mainloop.h"
+#include "platform/terminal.h"
+#include "ui/console.h"
+
+int main() {
+    using namespace ternok;
+    if (!StdioIsTerminal()) {
+        std::fprintf(stderr, "ternok: standard input and output must be a terminal\n");
+        return 1;
+    }
+    auto backend = OpenTerminalBackend();
+    con::attach(backend.get());
+    ResetAllState();
+    RunTernok();
+    return 0;
+}

@@ -1,0 +1,110 @@
+#include "harness.h"
+
+#include <poll.h>
+
+#include "app/mainloop.h"
+#include "editor/grid.h"
+#include "platform/cp866.h"
+#include "ui/console.h"
+
+namespace ternok::test {
+
+// ---- The scripted backend ---------------------------------------------------
+
+int ScriptedBackend::readkey() {
+    while (next < script.size() && script[next] == PauseForChild) ++next;
+    if (next >= script.size()) throw ScriptEnd{};
+    ++keys_read;
+    return script[next++];
+}
+
+bool ScriptedBackend::waitkey(const int* fds, int nfds, int timeout_ms) {
+    if (next < script.size() && script[next] != PauseForChild) return true;
+    std::vector<pollfd> p;
+    for (int i = 0; i < nfds; ++i) p.push_back(pollfd{fds[i], POLLIN, 0});
+    poll(p.data(), p.size(), timeout_ms);
+    return false;
+}
+
+// ---- Scripts -------------------------------------------------------------
+
+std::vector<int> Keys(const std::string& text) {
+    std::vector<int> k;
+    for (unsigned char c : text) k.push_back(c);
+    return k;
+}
+
+namespace {
+std::vector<int> Extended(int scan, int n) {
+    std::vector<int> k;
+    for (int i = 0; i < n; ++i) {
+        k.push_back(0);
+        k.push_back(scan);
+    }
+    return k;
+}
+} // namespace
+
+std::vector<int> Up(int n) { return Extended(72, n); }
+std::vector<int> Down(int n) { return Extended(80, n); }
+std::vector<int> Left(int n) { return Extended(75, n); }
+std::vector<int> Right(int n) { return Extended(77, n); }
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+std::vector<int> operator+(std::vector<int> a, int b) {
+    a.push_back(b);
+    return a;
+}
+
+// ---- Running --------------------------------------------------------------
+
+ScriptedBackend& Fresh(std::vector<int> script) {
+    static ScriptedBackend backend;
+    backend = ScriptedBackend{};
+    backend.script = std::move(script);
+    con::attach(&backend);
+    ResetAllState();
+    return backend;
+}
+
+int RunProgram(std::vector<int> script) { return RunWithKeys(std::move(script), RunTernok); }
+
+// ---- Reading the screen --------------------------------------------------------
+
+std::string Utf8(const std::string& cp866) {
+    std::string out;
+    char buf[4];
+    for (unsigned char c : cp866) out.append(buf, EncodeUtf8(Cp866ToUnicode[c], buf));
+    return out;
+}
+
+std::string Row(int y, int x1, int x2) {
+    std::string bytes;
+    for (int x = x1; x <= x2; ++x) bytes += static_cast<char>(con::screen().at(x, y).ch);
+    return Utf8(bytes);
+}
+
+std::vector<std::string> ScreenText() {
+    std::vector<std::string> rows;
+    for (int y = 1; y <= ScreenHeight; ++y) rows.push_back(Row(y));
+    return rows;
+}
+
+const Cell& At(int x, int y) { return con::screen().at(x, y); }
+int Fg(int x, int y) { return At(x, y).fg(); }
+int Bg(int x, int y) { return At(x, y).bg(); }
+
+std::string GridRow(unsigned r) {
+    std::string s(reinterpret_cast<const char*>(&Cell866(r, 0)), MaxX);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+void SetGrid(unsigned r, unsigned c, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) Cell866(r, c + i) = static_cast<uint8_t>(text[i]);
+}
+
+} // namespace ternok::test

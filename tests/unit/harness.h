@@ -1,0 +1,82 @@
+// Test harness: a scripted backend that feeds keys and records the screen,
+// and helpers to run the program on it and read the screen back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/screen_image.h"
+
+namespace ternok::test {
+
+// Thrown when the program asks for a key and the script is used up.
+struct ScriptEnd {};
+// Thrown when the program ends the process.
+struct ProcessEnd {
+    int status;
+};
+
+// Script entries: key codes 0-255, or one of these markers.
+constexpr int PauseForChild = -2; // no key for a running child; the next getch skips it
+
+class ScriptedBackend : public Backend {
+  public:
+    std::vector<int> script;
+    size_t next = 0;
+    int presents = 0;
+    int keys_read = 0;
+
+    void present(const ScreenImage&) override { ++presents; }
+    int readkey() override;
+    bool waitkey(const int* fds, int nfds, int timeout_ms) override;
+    [[noreturn]] void terminate(int status) override { throw ProcessEnd{status}; }
+};
+
+// Keys for a script.
+std::vector<int> Keys(const std::string& text); // each byte is a key
+std::vector<int> Up(int n = 1);
+std::vector<int> Down(int n = 1);
+std::vector<int> Left(int n = 1);
+std::vector<int> Right(int n = 1);
+constexpr int Tab = 9, Enter = 13, Esc = 27, Backspace = 8;
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b);
+std::vector<int> operator+(std::vector<int> a, int b);
+
+// A clean program state on a fresh scripted backend.
+ScriptedBackend& Fresh(std::vector<int> script = {});
+
+// Starts the program and runs the script to its end; returns the exit
+// status if the program ended, -1 if it stopped waiting for a key.
+int RunProgram(std::vector<int> script);
+
+// Runs f() with the script as keys; returns the exit status or -1.
+template <typename F>
+int RunWithKeys(std::vector<int> script, F f) {
+    Fresh(std::move(script));
+    try {
+        f();
+    } catch (const ScriptEnd&) {
+        return -1;
+    } catch (const ProcessEnd& e) {
+        return e.status;
+    }
+    return -1;
+}
+
+// The screen row y (1-based) as UTF-8, columns x1..x2.
+std::string Row(int y, int x1 = 1, int x2 = 80);
+// The characters of the screen as UTF-8, one string per row.
+std::vector<std::string> ScreenText();
+const Cell& At(int x, int y);
+int Fg(int x, int y);
+int Bg(int x, int y);
+// Grid row r as a string of its 78 bytes, trailing spaces removed.
+std::string GridRow(unsigned r);
+// Puts text (ASCII) into grid row r from column c.
+void SetGrid(unsigned r, unsigned c, const std::string& text);
+// Converts CP866 bytes to UTF-8 for messages.
+std::string Utf8(const std::string& cp866);
+
+} // namespace ternok::test

@@ -1,2 +1,97 @@
 #!/usr/bin/env bash
-echo placeholder
+# Runs one end-to-end scenario: the real binary in a tmux pane of 80x25.
+#
+#   run_scenario.sh SCENARIO_DIR TERNOK_BINARY BUILD_DIR
+#
+# The scenario's `script` is sourced with these at hand:
+#   WORK                 the scenario's own scratch folder, the program's cwd;
+#                        the scenario's files/ folder is copied into it
+#   BUILD                the build folder (translator tools live there)
+#   start [COLS ROWS]    start ternok in WORK (default 80x25) and wait for it
+#   keys ARG...          tmux send-keys (key names: Tab Enter Escape BSpace Up ...)
+#   text STRING          type STRING literally
+#   expect_row N TEXT    wait until screen row N (1-based) reads TEXT
+#                        (trailing blanks ignored)
+#   expect_screen FILE   wait until the whole screen equals FILE (in the
+#                        scenario folder; trailing blanks ignored)
+#   expect_contains TEXT wait until TEXT stands somewhere on the screen
+#   expect_exit STATUS   wait until ternok has ended with STATUS
+#   screen               print the screen as it stands
+#   fail MESSAGE         fail the scenario
+# Every wait gives up after $E2E_WAIT seconds (default 10).
+set -u
+
+SCENARIO=$(cd "$1" && pwd)
+TERNOK=$2
+BUILD=$3
+E2E_WAIT=${E2E_WAIT:-10}
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/ternok-e2e.XXXXXX")
+SOCKET="ternok-e2e-$$"
+CONF="$WORK/.tmux.conf"
+
+cleanup() {
+    tmux -L "$SOCKET" kill-server 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+[ -d "$SCENARIO/files" ] && cp -r "$SCENARIO/files/." "$WORK/"
+printf 'set -g status off\nset -g remain-on-exit on\nset -g history-limit 0\n' >"$CONF"
+
+fail() {
+    echo "FAIL [$(basename "$SCENARIO")]: $*" >&2
+    echo "--- screen ---" >&2
+    screen >&2
+    echo "--------------" >&2
+    exit 1
+}
+
+tm() { tmux -L "$SOCKET" -f "$CONF" "$@"; }
+
+screen() { tm capture-pane -p -t e2e 2>/dev/null; }
+
+rstrip() { sed -e 's/[[:space:]]*$//'; }
+
+# Calls "$@" until it succeeds or the wait runs out.
+wait_for() {
+    local deadline=$((SECONDS + E2E_WAIT))
+    while ! "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.05
+    done
+}
+
+start() {
+    local cols=${1:-80} rows=${2:-25}
+    tm new-session -d -s e2e -x "$cols" -y "$rows" -c "$WORK" "exec '$TERNOK'" ||
+        fail "tmux did not start"
+    wait_for screen_has "Ternok" || fail "ternok did not come up"
+}
+
+keys() { tm send-keys -t e2e "$@"; }
+text() { tm send-keys -t e2e -l -- "$1"; }
+
+row_is() { [ "$(screen | sed -n "${1}p" | rstrip)" = "$(printf '%s' "$2" | rstrip)" ]; }
+screen_has() { screen | grep -qF -- "$1"; }
+screen_is() { diff <(screen | rstrip) <(rstrip <"$SCENARIO/$1") >/dev/null; }
+
+expect_row() { wait_for row_is "$1" "$2" || fail "row $1 is not: '$2'"; }
+expect_contains() { wait_for screen_has "$1" || fail "screen does not show: '$1'"; }
+expect_screen() {
+    wait_for screen_is "$1" && return 0
+    diff <(screen | rstrip) <(rstrip <"$SCENARIO/$1") >&2
+    fail "screen differs from $1"
+}
+
+pane_dead() { [ "$(tm display -p -t e2e '#{pane_dead}' 2>/dev/null)" = 1 ]; }
+expect_exit() {
+    wait_for pane_dead || fail "ternok did not end"
+    local status
+    status=$(tm display -p -t e2e '#{pane_dead_status}')
+    [ "$status" = "$1" ] || fail "ternok ended with status $status, not $1"
+}
+
+cd "$WORK" || exit 1
+# shellcheck source=/dev/null
+source "$SCENARIO/script"
+echo "ok [$(basename "$SCENARIO")]"

@@ -1,5 +1,4 @@
-// Placeholders until error reporting, Compile and Run are built.
-#include "translate/compile.h"
+// Placeholder until error reporting is built.
 #include "translate/errors.h"
 
 namespace ternok {
@@ -8,7 +7,5 @@ int16_t CoMo;
 
 void ErrorManager(int16_t) {}
 void ResetErrors() { CoMo = 0; }
-void PointCompile() {}
-void PointRun() {}
 
 } // namespace ternok

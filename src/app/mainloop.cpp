@@ -25,15 +25,32 @@ void ResetAllState() {
 
 void RunMenuCommand(int16_t NumberPoint) {
     switch (NumberPoint) {
-    case 0: PointReadMe(); break;
-    case 1: PointNew(); break;
-    case 2: PointRead(); break;
-    case 3: PointSave(); break;
-    case 4: PointCompile(); break;
-    case 5: PointRun(); break;
-    case 6: PointHelp(); break;
-    case 7: PointQuit(); break;
-    default: break;
+    case 0:
+        PointReadMe();
+        break;
+    case 1:
+        PointNew();
+        break;
+    case 2:
+        PointRead();
+        break;
+    case 3:
+        PointSave();
+        break;
+    case 4:
+        PointCompile();
+        break;
+    case 5:
+        PointRun();
+        break;
+    case 6:
+        PointHelp();
+        break;
+    case 7:
+        PointQuit();
+        break;
+    default:
+        break;
     }
 }
 
@@ -41,18 +58,34 @@ namespace {
 
 void DispatchKey() {
     switch (key) {
-    case 8: KeyBackSpace(); return;
-    case 9: RunMenuCommand(workwithmenu()); return;
-    case 13: KeyEnter(); return;
-    default: break;
+    case 8:
+        KeyBackSpace();
+        return;
+    case 9:
+        RunMenuCommand(workwithmenu());
+        return;
+    case 13:
+        KeyEnter();
+        return;
+    default:
+        break;
     }
     if (predsym == 0) {
         switch (key) {
-        case 72: KeyUp(); return;
-        case 75: KeyLeft(); return;
-        case 77: KeyRight(); return;
-        case 80: KeyDown(); return;
-        default: break;
+        case 72:
+            KeyUp();
+            return;
+        case 75:
+            KeyLeft();
+            return;
+        case 77:
+            KeyRight();
+            return;
+        case 80:
+            KeyDown();
+            return;
+        default:
+            break;
         }
     }
     KeyDefault();
@@ -89,6 +122,10 @@ void RunTernok() {
     con::_setcursortype(0);
     FillGridWithSpaces();
     showscreen();
+    MainLoop();
+}
+
+void MainLoop() {
     for (;;) {
         ShowCursorAndPosition();
         ReadKey();

@@ -21,9 +21,9 @@ extern uint8_t ProgramText[MAX * MaxX]; // cell (r, c) is ProgramText[r * MaxX +
 extern uint8_t XPos;                    // grid column of the cursor, 0-77
 extern uint8_t YPos;                    // visible row of the cursor, 0-17
 extern uint8_t NumberFirstLine;         // grid row shown on visible row 0, 0-90
-extern int8_t key;       // last key: a character code or an extended key's scan code
-extern int16_t predsym;  // 1 for an ordinary key, 0 for an extended one
-extern const int8_t Cursor; // drawn at the cursor cell as the block cursor
+extern int8_t key;                      // last key: a character code or an extended key's scan code
+extern int16_t predsym;                 // 1 for an ordinary key, 0 for an extended one
+extern const int8_t Cursor;             // drawn at the cursor cell as the block cursor
 
 // Everything zero, as at the very start (main then blanks the grid).
 void ResetGrid();

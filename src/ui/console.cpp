@@ -15,9 +15,9 @@ namespace ternok::con {
 namespace {
 
 struct Console {
-    ScreenImage image;       // the cells and the hardware cursor
+    ScreenImage image; // the cells and the hardware cursor
     int win_x1 = 1, win_y1 = 1, win_x2 = ScreenWidth, win_y2 = ScreenHeight;
-    int x = 1, y = 1;        // the shared cursor, screen coordinates
+    int x = 1, y = 1; // the shared cursor, screen coordinates
     uint8_t attr = MakeAttr(7, 0);
     Backend* backend = nullptr;
 };
@@ -133,7 +133,8 @@ void putch(int ch) { WindowChar(static_cast<uint8_t>(ch)); }
 namespace {
 
 void ScrollScreen() {
-    std::memmove(&C.image.cells[0], &C.image.cells[1], sizeof(C.image.cells[0]) * (ScreenHeight - 1));
+    std::memmove(&C.image.cells[0], &C.image.cells[1],
+                 sizeof(C.image.cells[0]) * (ScreenHeight - 1));
     for (auto& cell : C.image.cells[ScreenHeight - 1]) cell = Blank(C.attr);
 }
 

@@ -59,11 +59,11 @@ void present();
 
 // ---- State, for the parts that need to look at it --------------------------
 
-int wherex();          // cursor column within the window
-int wherey();          // cursor row within the window
-int screen_x();        // cursor column on the screen
-int screen_y();        // cursor row on the screen
-uint8_t attribute();   // the current attribute
+int wherex();                         // cursor column within the window
+int wherey();                         // cursor row within the window
+int screen_x();                       // cursor column on the screen
+int screen_y();                       // cursor row on the screen
+uint8_t attribute();                  // the current attribute
 void set_screen_cursor(int x, int y); // places the shared cursor (screen coordinates)
 
 } // namespace ternok::con

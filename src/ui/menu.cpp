@@ -19,7 +19,7 @@ struct Captions {
 
 constexpr Captions MakeCaptions() {
     Captions c;
-    const char* texts[AmountPoint] = {"ReadMe!"_cp, "Новая"_cp,     "Чтение"_cp, "Запись"_cp,
+    const char* texts[AmountPoint] = {"ReadMe!"_cp,    "Новая"_cp,  "Чтение"_cp, "Запись"_cp,
                                       "Компиляция"_cp, "Запуск"_cp, "Помощь"_cp, "Выход"_cp};
     for (int i = 0; i < AmountPoint; ++i)
         for (int k = 0; k < 11 && texts[i][k]; ++k) c.names[i][k] = texts[i][k];

@@ -81,6 +81,21 @@ std::string Utf8(const std::string& cp866) {
     return out;
 }
 
+std::string Cp866(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        int c = UnicodeToCp866(DecodeUtf8(utf8.data(), utf8.size(), i));
+        out += static_cast<char>(c < 0 ? '?' : c);
+    }
+    return out;
+}
+
+std::string Rep(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 std::string Row(int y, int x1, int x2) {
     std::string bytes;
     for (int x = x1; x <= x2; ++x) bytes += static_cast<char>(con::screen().at(x, y).ch);

@@ -76,7 +76,10 @@ int Bg(int x, int y);
 std::string GridRow(unsigned r);
 // Puts text (ASCII) into grid row r from column c.
 void SetGrid(unsigned r, unsigned c, const std::string& text);
-// Converts CP866 bytes to UTF-8 for messages.
+// Converts CP866 bytes to UTF-8 for messages, and back.
 std::string Utf8(const std::string& cp866);
+std::string Cp866(const std::string& utf8);
+// s repeated n times.
+std::string Rep(const std::string& s, int n);
 
 } // namespace ternok::test

@@ -1,0 +1,84 @@
+// Turns the bytes a terminal sends for its keys into the program's key
+// codes: an ordinary key as one code, an extended key as 0 and a scan code.
+// Pure: it reads no descriptor and keeps no clock. Whoever feeds it waits
+// for more bytes as long as waiting() asks and calls timeout() when none
+// came, so a lone Esc is told from the start of a sequence.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+namespace ternok {
+
+struct Key {
+    uint8_t code = 0;      // the character, or the scan code of an extended key
+    bool extended = false; // read as 0, then code
+    bool operator==(const Key&) const = default;
+};
+
+// Scan codes of the extended keys the decoder knows.
+namespace scan {
+constexpr uint8_t None = 0; // a key that nothing acts on
+constexpr uint8_t F1 = 59, F10 = 68, F11 = 133, F12 = 134;
+constexpr uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
+                  PageDown = 81, Insert = 82, Delete = 83;
+} // namespace scan
+
+class KeyDecoder {
+  public:
+    // utf8: the terminal sends UTF-8; otherwise every byte above 127 is an
+    // unknown key.
+    explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
+
+    void feed(uint8_t byte);
+    void feed(const uint8_t* bytes, std::size_t n);
+    // No further byte came within the wait that waiting() asked for.
+    void timeout();
+
+    // How long to wait for the rest of what has been fed.
+    enum class Wait {
+        None,     // nothing pending
+        Escape,   // a lone Esc so far: Esc itself, Alt or a sequence
+        Sequence, // inside a sequence or a UTF-8 character
+    };
+    Wait waiting() const;
+
+    bool has_key() const { return !keys_.empty(); }
+    Key next_key();
+    void clear_keys() { keys_.clear(); }
+
+  private:
+    enum class State { Ground, Escape, Csi, Ss3, LinuxFkey, Utf8 };
+
+    void ground(uint8_t byte);
+    void escape(uint8_t byte);
+    void csi(uint8_t byte);
+    void ss3(uint8_t byte);
+    void linux_fkey(uint8_t byte);
+    void utf8(uint8_t byte);
+    void start_utf8(uint8_t lead);
+    void finish_csi(uint8_t final_byte);
+    void finish_utf8();
+
+    void emit(uint8_t code) { keys_.push_back(Key{code, false}); }
+    void emit_extended(uint8_t scan) { keys_.push_back(Key{scan, true}); }
+    // Ends whatever was pending as one key nothing acts on.
+    void abandon();
+    void start(State s);
+
+    bool utf8_;
+    State state_ = State::Ground;
+    bool alt_ = false; // the pending sequence came after an Esc of its own
+    // Sequence parameters, as one number and the count of them; anything
+    // beyond a single plain number makes the key unknown.
+    int param_ = 0;
+    int param_count_ = 0;
+    bool odd_ = false; // intermediates, several parameters or private markers
+    char32_t unicode_ = 0;
+    int utf8_left_ = 0;
+    int utf8_length_ = 0;
+    std::deque<Key> keys_;
+};
+
+} // namespace ternok

@@ -94,7 +94,7 @@ void KeyDecoder::feed(uint8_t byte) {
 
 void KeyDecoder::timeout() {
     if (state_ == State::Ground) return;
-    if (state_ == State::Escape && !alt_) {
+    if (state_ == State::Escape) {
         start(State::Ground);
         return emit(Esc);
     }
@@ -142,21 +142,18 @@ void KeyDecoder::ground(uint8_t byte) {
 void KeyDecoder::escape(uint8_t byte) {
     if (byte == '[') return start(State::Csi);
     if (byte == 'O') return start(State::Ss3);
+    // Esc and a second one so soon is taken as two: Esc itself, then
+    // whatever the second begins. Keys sent together by a script stay
+    // apart that way; Alt+Esc reads as Esc twice.
     if (byte == Esc) {
-        if (!alt_) {
-            alt_ = true; // Alt+Esc, or Alt with a sequence
-            return;
-        }
-        abandon();
+        emit(Esc);
         return start(State::Escape);
     }
     if (byte >= 0x80 && utf8_) {
         alt_ = true;
         return start_utf8(byte);
     }
-    bool after_alt_esc = alt_;
     abandon();
-    if (after_alt_esc) feed(byte); // Alt+Esc came first; this is a key of its own
 }
 
 void KeyDecoder::csi(uint8_t byte) {
@@ -177,7 +174,7 @@ void KeyDecoder::finish_csi(uint8_t final_byte) {
     // The Linux console sends F1-F5 as "CSI [" and one letter more.
     if (final_byte == '[' && param_count_ == 0 && !odd_) return start(State::LinuxFkey);
     uint8_t code = scan::None;
-    if (!odd_ && !alt_)
+    if (!odd_)
         code = param_count_ == 0 ? LetterKey(final_byte) : final_byte == '~' ? TildeKey(param_) : 0;
     start(State::Ground);
     emit_extended(code);
@@ -187,7 +184,7 @@ void KeyDecoder::ss3(uint8_t byte) {
     if (IsParameter(byte)) {
         odd_ = true; // modifiers
     } else if (IsFinal(byte)) {
-        bool plain = !odd_ && !alt_;
+        bool plain = !odd_;
         start(State::Ground);
         if (uint8_t ch = KeypadChar(byte); plain && ch) return emit(ch);
         uint8_t code = plain ? LetterKey(byte) : scan::None;
@@ -204,7 +201,7 @@ void KeyDecoder::linux_fkey(uint8_t byte) {
         abandon();
         return feed(byte);
     }
-    bool fkey = byte >= 'A' && byte <= 'E' && !alt_;
+    bool fkey = byte >= 'A' && byte <= 'E';
     start(State::Ground);
     emit_extended(fkey ? static_cast<uint8_t>(scan::F1 + byte - 'A') : scan::None);
 }
@@ -217,9 +214,7 @@ void KeyDecoder::start_utf8(uint8_t lead) {
                  : lead >= 0xf0 && lead <= 0xf4 ? 4
                                                 : 0;
     if (length == 0) return abandon(); // a stray continuation byte or an invalid lead
-    bool alt = alt_;
-    start(State::Utf8);
-    alt_ = alt;
+    start(State::Utf8);                // keeps alt_
     utf8_length_ = length;
     utf8_left_ = length - 1;
     unicode_ = lead & (0x7f >> length);

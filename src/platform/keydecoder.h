@@ -69,7 +69,7 @@ class KeyDecoder {
 
     bool utf8_;
     State state_ = State::Ground;
-    bool alt_ = false; // the pending sequence came after an Esc of its own
+    bool alt_ = false; // the character being read came right after an Esc: Alt with it
     // Sequence parameters, as one number and the count of them; anything
     // beyond a single plain number makes the key unknown.
     int param_ = 0;

@@ -1,0 +1,241 @@
+// The only file that speaks to ncurses. Keys never go through it: the
+// backend reads them itself, so ncurses only draws.
+#include "platform/terminal_screen.h"
+
+#include <langinfo.h>
+#include <strings.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cwchar>
+
+#include <ncursesw/curses.h>
+
+namespace ternok {
+
+namespace {
+
+bool LocaleIsUtf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0;
+}
+
+chtype LineChar(LineGlyph g) {
+    switch (g) {
+    case LineGlyph::None:
+        break;
+    case LineGlyph::HLine:
+        return ACS_HLINE;
+    case LineGlyph::VLine:
+        return ACS_VLINE;
+    case LineGlyph::ULCorner:
+        return ACS_ULCORNER;
+    case LineGlyph::URCorner:
+        return ACS_URCORNER;
+    case LineGlyph::LLCorner:
+        return ACS_LLCORNER;
+    case LineGlyph::LRCorner:
+        return ACS_LRCORNER;
+    case LineGlyph::LTee:
+        return ACS_LTEE;
+    case LineGlyph::RTee:
+        return ACS_RTEE;
+    case LineGlyph::BTee:
+        return ACS_BTEE;
+    case LineGlyph::TTee:
+        return ACS_TTEE;
+    case LineGlyph::Plus:
+        return ACS_PLUS;
+    case LineGlyph::Block:
+        return ACS_BLOCK;
+    case LineGlyph::Board:
+        return ACS_CKBOARD;
+    case LineGlyph::RArrow:
+        return ACS_RARROW;
+    case LineGlyph::LArrow:
+        return ACS_LARROW;
+    }
+    return '?';
+}
+
+// A terminfo string without its padding ("$<5>"), which only a terminal
+// driver waiting for slow hardware would need.
+void AppendCapability(std::string& out, const char* name) {
+    const char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+    for (; *s; ++s) {
+        if (s[0] == '$' && s[1] == '<') {
+            while (*s && *s != '>') ++s;
+            if (!*s) return;
+            continue;
+        }
+        out += *s;
+    }
+}
+
+bool HasCapability(const char* name) {
+    const char* s = tigetstr(name);
+    return s != nullptr && s != reinterpret_cast<const char*>(-1);
+}
+
+} // namespace
+
+// ---- Opening and closing ---------------------------------------------------
+
+bool TerminalScreen::open() {
+    if (newterm(nullptr, stdout, stdin) == nullptr) return false;
+    open_ = true;
+    utf8_ = LocaleIsUtf8();
+    raw();
+    noecho();
+    nonl();
+    meta(stdscr, TRUE);
+    typeahead(-1); // keys waiting must not cut a refresh short
+    intrflush(stdscr, FALSE);
+    curs_set(0);
+    cursor_visibility_ = 0;
+    setup_colours();
+    for (int c = 0; c < 256; ++c) {
+        char32_t u = GlyphFor(static_cast<uint8_t>(c), true).ch;
+        glyph_[c] = wcwidth(static_cast<wchar_t>(u)) == 1 ? static_cast<wchar_t>(u) : L'?';
+    }
+    take_size();
+    if (too_small_) show_size_request();
+    return true;
+}
+
+void TerminalScreen::close() {
+    if (!open_) return;
+    curs_set(1);
+    endwin();
+    open_ = false;
+}
+
+void TerminalScreen::setup_colours() {
+    if (has_colors()) start_color();
+    mode_ = ChooseColourMode(has_colors(), COLORS, COLOR_PAIRS);
+    if (mode_ == ColourMode::Mono) return;
+    // Pair 0 is black on black like every other blank of the DOS screen,
+    // the margins of a larger terminal included.
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+    for (int pair = 1; pair < PairCount(mode_); ++pair) {
+        PairColours c = ColoursOfPair(pair, mode_);
+        init_pair(static_cast<short>(pair), static_cast<short>(c.fg), static_cast<short>(c.bg));
+    }
+}
+
+std::string TerminalScreen::restore_bytes() const {
+    std::string out;
+    AppendCapability(out, "sgr0"); // attributes off
+    AppendCapability(out, "op");   // the terminal's own colours
+    AppendCapability(out, "rmkx"); // keypad as it was
+    if (HasCapability("rmcup"))
+        AppendCapability(out, "rmcup"); // back to the main screen
+    else
+        AppendCapability(out, "clear"); // no second screen: do not leave ours behind
+    AppendCapability(out, "cnorm");     // the cursor as it was, on the screen now shown
+    return out;
+}
+
+// ---- Size --------------------------------------------------------------------
+
+void TerminalScreen::take_size() {
+    struct winsize ws {};
+    if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resizeterm(ws.ws_row, ws.ws_col);
+    getmaxyx(stdscr, rows_, cols_);
+    too_small_ = rows_ < ScreenHeight || cols_ < ScreenWidth;
+    top_ = too_small_ ? 0 : (rows_ - ScreenHeight) / 2;
+    left_ = too_small_ ? 0 : (cols_ - ScreenWidth) / 2;
+}
+
+void TerminalScreen::resized() {
+    take_size();
+    clearok(curscr, TRUE); // the terminal may have moved or lost what it showed
+    if (too_small_) return show_size_request();
+    draw_all();
+}
+
+// Each line centred, cut to the width there is.
+void TerminalScreen::show_size_request() {
+    wchar_t text[2][80];
+    if (utf8_) {
+        swprintf(text[0], 80, L"Окно терминала слишком мало.");
+        swprintf(text[1], 80, L"Нужно не меньше %dx%d, сейчас %dx%d.", ScreenWidth, ScreenHeight,
+                 cols_, rows_);
+    } else {
+        swprintf(text[0], 80, L"Terminal window too small.");
+        swprintf(text[1], 80, L"At least %dx%d needed, now %dx%d.", ScreenWidth, ScreenHeight,
+                 cols_, rows_);
+    }
+    bkgdset(' ' | COLOR_PAIR(0));
+    attrset(A_NORMAL);
+    erase();
+    for (int i = 0; i < 2; ++i) {
+        int len = static_cast<int>(wcslen(text[i]));
+        int y = rows_ / 2 - 1 + i;
+        if (y < 0 || y >= rows_) continue;
+        mvaddnwstr(y, len < cols_ ? (cols_ - len) / 2 : 0, text[i], cols_);
+    }
+    curs_set(0);
+    cursor_visibility_ = 0;
+    refresh();
+}
+
+// ---- Drawing -----------------------------------------------------------------
+
+void TerminalScreen::show(const ScreenImage& image) {
+    bool all = !have_image_;
+    if (!too_small_) {
+        for (int y = 1; y <= ScreenHeight; ++y)
+            for (int x = 1; x <= ScreenWidth; ++x)
+                if (all || !(image.at(x, y) == shown_.at(x, y))) draw_cell(x, y, image.at(x, y));
+    }
+    shown_ = image;
+    have_image_ = true;
+    if (too_small_) return;
+    place_cursor();
+    refresh();
+}
+
+void TerminalScreen::draw_all() {
+    bkgdset(' ' | COLOR_PAIR(0));
+    attrset(A_NORMAL);
+    erase();
+    if (have_image_) {
+        for (int y = 1; y <= ScreenHeight; ++y)
+            for (int x = 1; x <= ScreenWidth; ++x) draw_cell(x, y, shown_.at(x, y));
+        place_cursor();
+    }
+    refresh();
+}
+
+// The bottom-right cell of the terminal reports an error but is drawn.
+void TerminalScreen::draw_cell(int x, int y, const Cell& cell) {
+    CellStyle style = StyleFor(cell.attr, mode_);
+    attr_t attrs = (style.bold ? A_BOLD : A_NORMAL) | (style.reverse ? A_REVERSE : A_NORMAL);
+    int row = top_ + y - 1, col = left_ + x - 1;
+    if (utf8_) {
+        wchar_t text[2] = {glyph_[cell.ch], L'\0'};
+        cchar_t cc;
+        setcchar(&cc, text, attrs, static_cast<short>(style.pair), nullptr);
+        mvadd_wch(row, col, &cc);
+        return;
+    }
+    Glyph glyph = GlyphFor(cell.ch, false);
+    chtype ch = glyph.line != LineGlyph::None ? LineChar(glyph.line) : glyph.ch;
+    mvaddch(row, col, ch | attrs | COLOR_PAIR(style.pair));
+}
+
+void TerminalScreen::place_cursor() {
+    int visibility = shown_.cursor_visible ? 2 : 0; // 2: a block where the terminal can
+    if (visibility != cursor_visibility_) {
+        if (visibility == 2 && curs_set(2) == ERR) curs_set(1);
+        if (visibility == 0) curs_set(0);
+        cursor_visibility_ = visibility;
+    }
+    move(top_ + shown_.cursor_y - 1, left_ + shown_.cursor_x - 1);
+}
+
+} // namespace ternok

@@ -1,0 +1,54 @@
+// The 80x25 virtual screen on the real terminal through ncurses: centred
+// in a larger terminal, replaced by a short request to enlarge it in a
+// smaller one, and redrawn only where it changed.
+#pragma once
+
+#include <string>
+
+#include "platform/screen_image.h"
+#include "platform/terminal_style.h"
+
+namespace ternok {
+
+class TerminalScreen {
+  public:
+    // Starts ncurses on standard input and output. False when it cannot
+    // (an unknown terminal type); nothing has been drawn then.
+    bool open();
+    // Leaves the full screen; the terminal shows what it showed before.
+    void close();
+    bool is_open() const { return open_; }
+
+    bool utf8() const { return utf8_; }
+    bool too_small() const { return too_small_; }
+
+    void show(const ScreenImage& image);
+    // Takes the terminal's new size and draws everything again.
+    void resized();
+
+    // The bytes that undo the full-screen state, for a signal handler.
+    std::string restore_bytes() const;
+
+  private:
+    void setup_colours();
+    void take_size();
+    void draw_all();
+    void draw_cell(int x, int y, const Cell& cell);
+    void place_cursor();
+    void show_size_request();
+
+    bool open_ = false;
+    bool utf8_ = false;
+    ColourMode mode_ = ColourMode::Mono;
+    wchar_t glyph_[256] = {}; // the character drawn for each code in UTF-8
+
+    int rows_ = 0, cols_ = 0; // the terminal's size
+    int top_ = 0, left_ = 0;  // where the virtual screen starts on it
+    bool too_small_ = false;
+
+    ScreenImage shown_; // what the terminal shows, or would if it were large enough
+    bool have_image_ = false;
+    int cursor_visibility_ = -1; // as last set with curs_set
+};
+
+} // namespace ternok

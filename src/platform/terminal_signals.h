@@ -1,0 +1,32 @@
+// The signals around a full-screen terminal: a resize only wakes the key
+// wait through a pipe; an ending signal (SIGHUP, SIGTERM, SIGINT) lets the
+// save hook run, gives the terminal back and exits with 1; a crash gives
+// the terminal back and dies of the signal as it would have.
+#pragma once
+
+#include <cstddef>
+
+namespace ternok::terminal_signals {
+
+// Before ncurses starts, so that it leaves these signals to us: remembers
+// the terminal modes found, opens the resize pipe, installs the handlers.
+void Install();
+
+// Once the screen is set up: the bytes that leave the full-screen state
+// (colours, cursor, keypad, the main screen), written from a handler.
+void SetRestoreBytes(const char* bytes, std::size_t n);
+
+// Readable when the terminal has been resized.
+int ResizeFd();
+// Empties the resize pipe; true when a resize had come.
+bool TakeResize();
+
+// Holds off the ending signals while the process ends by itself.
+void BlockEndingSignals();
+// Puts back the terminal modes found at start-up.
+void RestoreModes();
+
+// The terminal went away under us: ends as on SIGHUP.
+[[noreturn]] void EndAsHangup();
+
+} // namespace ternok::terminal_signals

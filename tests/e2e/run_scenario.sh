@@ -12,6 +12,8 @@
 #   text STRING          type STRING literally
 #   expect_row N TEXT    wait until screen row N (1-based) reads TEXT
 #                        (trailing blanks ignored)
+#   expect_text N TEXT   wait until row N (1-18) of the text area, columns
+#                        2 to 79, reads TEXT (trailing blanks ignored)
 #   expect_screen FILE   wait until the whole screen equals FILE (in the
 #                        scenario folder; trailing blanks ignored)
 #   expect_contains TEXT wait until TEXT stands somewhere on the screen
@@ -20,10 +22,11 @@
 #   fail MESSAGE         fail the scenario
 # Every wait gives up after $E2E_WAIT seconds (default 10).
 set -u
+export LC_ALL=C.UTF-8
 
 SCENARIO=$(cd "$1" && pwd)
-TERNOK=$2
-BUILD=$3
+TERNOK=$(realpath "$2")
+BUILD=$(realpath "$3")
 E2E_WAIT=${E2E_WAIT:-10}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/ternok-e2e.XXXXXX")
 SOCKET="ternok-e2e-$$"
@@ -69,13 +72,24 @@ start() {
 }
 
 keys() { tm send-keys -t e2e "$@"; }
-text() { tm send-keys -t e2e -l -- "$1"; }
+# tmux reads a trailing ';' as the end of its command: escape it.
+text() {
+    local s=$1
+    [[ $s == *';' ]] && s="${s%;}\\;"
+    tm send-keys -t e2e -l -- "$s"
+}
 
 row_is() { [ "$(screen | sed -n "${1}p" | rstrip)" = "$(printf '%s' "$2" | rstrip)" ]; }
+text_row_is() {
+    local line
+    line=$(screen | sed -n "$(($1 + 4))p")
+    [ "$(printf '%s' "${line:1:78}" | rstrip)" = "$(printf '%s' "$2" | rstrip)" ]
+}
 screen_has() { screen | grep -qF -- "$1"; }
 screen_is() { diff <(screen | rstrip) <(rstrip <"$SCENARIO/$1") >/dev/null; }
 
 expect_row() { wait_for row_is "$1" "$2" || fail "row $1 is not: '$2'"; }
+expect_text() { wait_for text_row_is "$1" "$2" || fail "text row $1 is not: '$2'"; }
 expect_contains() { wait_for screen_has "$1" || fail "screen does not show: '$1'"; }
 expect_screen() {
     wait_for screen_is "$1" && return 0

@@ -40,7 +40,7 @@ class TerminalBackend : public Backend {
     bool open();
     ~TerminalBackend() override;
 
-    void present(const ScreenImage& image) override { screen_.show(image); }
+    void present(const ScreenImage& image) override;
     int readkey() override;
     bool waitkey(const int* fds, int nfds, int timeout_ms) override;
     [[noreturn]] void terminate(int status) override;
@@ -75,6 +75,12 @@ void TerminalBackend::terminate(int status) {
     screen_.close();
     terminal_signals::RestoreModes();
     std::exit(status);
+}
+
+// A resize is also taken here, for screens drawn while no key is awaited.
+void TerminalBackend::present(const ScreenImage& image) {
+    if (terminal_signals::TakeResize()) screen_.resized();
+    screen_.show(image);
 }
 
 // ---- Keys ----------------------------------------------------------------------

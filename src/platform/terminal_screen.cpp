@@ -229,10 +229,12 @@ void TerminalScreen::draw_cell(int x, int y, const Cell& cell) {
 }
 
 void TerminalScreen::place_cursor() {
-    int visibility = shown_.cursor_visible ? 2 : 0; // 2: a block where the terminal can
+    int visibility = shown_.cursor_visible ? 2 : 0;
     if (visibility != cursor_visibility_) {
-        if (visibility == 2 && curs_set(2) == ERR) curs_set(1);
-        if (visibility == 0) curs_set(0);
+        // Some terminals' "very visible" only changes the shape of a cursor
+        // already shown, so it is shown first, then made a block if it can.
+        curs_set(visibility == 2 ? 1 : 0);
+        if (visibility == 2) curs_set(2);
         cursor_visibility_ = visibility;
     }
     move(top_ + shown_.cursor_y - 1, left_ + shown_.cursor_x - 1);

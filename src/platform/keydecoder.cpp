@@ -116,7 +116,7 @@ void KeyDecoder::start(State s) {
     state_ = s;
     if (s == State::Ground) alt_ = false;
     param_ = 0;
-    param_count_ = 0;
+    has_param_ = false;
     odd_ = false;
 }
 
@@ -159,7 +159,7 @@ void KeyDecoder::escape(uint8_t byte) {
 void KeyDecoder::csi(uint8_t byte) {
     if (byte >= '0' && byte <= '9') {
         if (param_ < 10000) param_ = param_ * 10 + (byte - '0');
-        param_count_ = 1;
+        has_param_ = true;
     } else if (IsParameter(byte) || IsIntermediate(byte)) {
         odd_ = true; // more parameters (modifiers), private markers, intermediates
     } else if (IsFinal(byte)) {
@@ -172,10 +172,12 @@ void KeyDecoder::csi(uint8_t byte) {
 
 void KeyDecoder::finish_csi(uint8_t final_byte) {
     // The Linux console sends F1-F5 as "CSI [" and one letter more.
-    if (final_byte == '[' && param_count_ == 0 && !odd_) return start(State::LinuxFkey);
+    if (final_byte == '[' && !has_param_ && !odd_) return start(State::LinuxFkey);
     uint8_t code = scan::None;
     if (!odd_)
-        code = param_count_ == 0 ? LetterKey(final_byte) : final_byte == '~' ? TildeKey(param_) : 0;
+        code = !has_param_         ? LetterKey(final_byte)
+               : final_byte == '~' ? TildeKey(param_)
+                                   : scan::None;
     start(State::Ground);
     emit_extended(code);
 }

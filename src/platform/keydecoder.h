@@ -70,10 +70,10 @@ class KeyDecoder {
     bool utf8_;
     State state_ = State::Ground;
     bool alt_ = false; // the character being read came right after an Esc: Alt with it
-    // Sequence parameters, as one number and the count of them; anything
-    // beyond a single plain number makes the key unknown.
+    // A sequence's parameter; anything beyond a single plain number makes
+    // the key unknown.
     int param_ = 0;
-    int param_count_ = 0;
+    bool has_param_ = false;
     bool odd_ = false; // intermediates, several parameters or private markers
     char32_t unicode_ = 0;
     int utf8_left_ = 0;

@@ -67,6 +67,7 @@ bool TerminalBackend::open() {
 
 TerminalBackend::~TerminalBackend() {
     screen_.close();
+    terminal_signals::SetRestoreBytes("", 0); // nothing left to undo
     terminal_signals::RestoreModes();
 }
 

@@ -167,7 +167,8 @@ std::unique_ptr<Backend> OpenTerminalBackend() {
     auto backend = std::make_unique<TerminalBackend>();
     if (!backend->open()) {
         const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "ternok: cannot use terminal type '%s'\n", term ? term : "");
+        std::fprintf(stderr, "ternok: cannot run full-screen on terminal type '%s'\n",
+                     term ? term : "");
         std::exit(1);
     }
     return backend;

@@ -84,7 +84,13 @@ bool HasCapability(const char* name) {
 // ---- Opening and closing ---------------------------------------------------
 
 bool TerminalScreen::open() {
-    if (newterm(nullptr, stdout, stdin) == nullptr) return false;
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (screen == nullptr) return false;
+    if (!HasCapability("cup")) { // a terminal that cannot place the cursor cannot show a screen
+        endwin();
+        delscreen(screen);
+        return false;
+    }
     open_ = true;
     utf8_ = LocaleIsUtf8();
     raw();

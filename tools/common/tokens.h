@@ -1,0 +1,77 @@
+// The token file "Phase02.tmp" that the scanner writes and the compiler
+// reads. It is text:
+//
+//   ternok tokens
+//   lines N
+//   |<program line 1>          N lines as the preprocessor left them, each
+//   ...                        behind a '|', for the compiler's diagnostics
+//   tokens M
+//   <line> <col> <kind> [<text>]   M tokens; names and numbers carry their text
+//
+// <kind> is "name", "number" or the token's own spelling ("begin", ":=", ...).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ternok::tools {
+
+enum class Kind {
+    kName,
+    kNumber,
+    kBegin,
+    kEnd,
+    kOutput,
+    kWhile,
+    kDo,
+    kOd,
+    kIf,
+    kThen,
+    kElse,
+    kFi,
+    kAssign,
+    kColon,
+    kSemicolon,
+    kLParen,
+    kRParen,
+    kPlus,
+    kMinus,
+    kStar,
+    kSlash,
+    kEq,
+    kNe,
+    kLt,
+    kGt,
+    kLe,
+    kGe,
+};
+
+struct Token {
+    Kind kind;
+    int line;         // 1-based
+    int col;          // 1-based
+    std::string text; // names and numbers only
+};
+
+struct TokenFile {
+    std::vector<std::string> lines;
+    std::vector<Token> tokens;
+};
+
+// The spelling of a fixed token, or "name" / "number".
+std::string_view KindWord(Kind kind);
+
+// The keyword spelled by a lower-case name, if it is one.
+std::optional<Kind> KeywordKind(std::string_view name);
+
+// The number of columns a token takes in the text.
+int TokenWidth(const Token& token);
+
+std::string WriteTokenFile(const TokenFile& file);
+
+// Reads what WriteTokenFile wrote; nothing for text that is not in that form.
+std::optional<TokenFile> ParseTokenFile(std::string_view data);
+
+} // namespace ternok::tools

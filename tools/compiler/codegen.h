@@ -1,0 +1,20 @@
+// The code generator: the program tree to x86-64 machine code.
+#pragma once
+
+#include "compiler/ast.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ternok::tools {
+
+struct MachineCode {
+    std::vector<uint8_t> text; // loaded at the code address given, entry at its start
+    size_t dataSize;           // bytes of zeroed variables at the data address given
+};
+
+// Every variable lives in a register or in a quadword at `dataAddr`; the
+// address must be below 2 GiB, since the code reaches it through disp32.
+MachineCode GenerateCode(const Program& program, int64_t dataAddr);
+
+} // namespace ternok::tools

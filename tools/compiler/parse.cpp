@@ -1,0 +1,281 @@
+#include "compiler/parse.h"
+
+#include "common/diag.h"
+#include "common/status.h"
+
+#include <charconv>
+#include <initializer_list>
+#include <map>
+
+namespace ternok::tools {
+
+namespace {
+
+// ---- Constant folding ----
+
+// Wrapping arithmetic, as the generated code does it.
+int64_t Wrap(uint64_t v) { return static_cast<int64_t>(v); }
+
+ExprPtr Num(int64_t value) {
+    auto e = std::make_unique<Expr>();
+    e->kind = ExprKind::kNum;
+    e->value = value;
+    return e;
+}
+
+ExprPtr Neg(ExprPtr operand) {
+    if (operand->kind == ExprKind::kNum)
+        return Num(Wrap(0 - static_cast<uint64_t>(operand->value)));
+    auto e = std::make_unique<Expr>();
+    e->kind = ExprKind::kNeg;
+    e->lhs = std::move(operand);
+    return e;
+}
+
+ExprPtr Binary(ExprKind kind, ExprPtr lhs, ExprPtr rhs) {
+    if (lhs->kind == ExprKind::kNum && rhs->kind == ExprKind::kNum) {
+        uint64_t a = static_cast<uint64_t>(lhs->value), b = static_cast<uint64_t>(rhs->value);
+        switch (kind) {
+        case ExprKind::kAdd:
+            return Num(Wrap(a + b));
+        case ExprKind::kSub:
+            return Num(Wrap(a - b));
+        case ExprKind::kMul:
+            return Num(Wrap(a * b));
+        case ExprKind::kDiv:
+            if (rhs->value == -1) return Num(Wrap(0 - a)); // INT64_MIN / -1 wraps
+            if (rhs->value != 0) return Num(lhs->value / rhs->value);
+            break; // division by zero stays for the run time to report
+        default:
+            break;
+        }
+    }
+    auto e = std::make_unique<Expr>();
+    e->kind = kind;
+    e->lhs = std::move(lhs);
+    e->rhs = std::move(rhs);
+    return e;
+}
+
+// ---- Parser ----
+
+bool IsCloser(Kind k) {
+    return k == Kind::kEnd || k == Kind::kOd || k == Kind::kFi || k == Kind::kElse;
+}
+
+struct Parser {
+    explicit Parser(const TokenFile& f) : file(f) {}
+
+    const TokenFile& file;
+    size_t pos = 0;
+    int loopDepth = 0;
+    Program program;
+    std::map<std::string, int> varIndex;
+
+    const Token* Peek() const { return pos < file.tokens.size() ? &file.tokens[pos] : nullptr; }
+    bool At(Kind k) const { return Peek() && Peek()->kind == k; }
+
+    // The current token, or just past the last one when the text has ended.
+    Place Here() const {
+        if (const Token* t = Peek()) return {t->line, t->col};
+        if (file.tokens.empty()) return {1, 1};
+        const Token& last = file.tokens.back();
+        return {last.line, last.col + TokenWidth(last)};
+    }
+
+    [[noreturn]] void Error(int code, std::string_view what) const {
+        FailAt(code, file.lines, Here(), what);
+    }
+
+    void Expect(Kind k, int code, std::string_view what) {
+        if (!At(k)) Error(code, what);
+        ++pos;
+    }
+
+    int Variable(const std::string& name) {
+        auto [it, added] = varIndex.try_emplace(name, static_cast<int>(program.vars.size()));
+        if (added) {
+            program.vars.push_back(name);
+            program.weight.push_back(0);
+        }
+        // Each loop level counts eight times the one around it.
+        program.weight[static_cast<size_t>(it->second)] += uint64_t{1}
+                                                           << (3 * std::min(loopDepth, 20));
+        return it->second;
+    }
+
+    // primary = number | name | "(" expr ")"
+    ExprPtr Primary() {
+        const Token* t = Peek();
+        if (t && t->kind == Kind::kNumber) {
+            int64_t value = 0;
+            auto [end, ec] =
+                std::from_chars(t->text.data(), t->text.data() + t->text.size(), value);
+            if (ec != std::errc() || end != t->text.data() + t->text.size())
+                Error(kNumberTooLarge, "число больше 9223372036854775807");
+            ++pos;
+            return Num(value);
+        }
+        if (t && t->kind == Kind::kName) {
+            ++pos;
+            auto e = std::make_unique<Expr>();
+            e->kind = ExprKind::kVar;
+            e->var = Variable(t->text);
+            return e;
+        }
+        if (t && t->kind == Kind::kLParen) {
+            ++pos;
+            ExprPtr inner = Expression();
+            Expect(Kind::kRParen, kNoCloseParen, "отсутствует символ ) в выражении");
+            return inner;
+        }
+        Error(kNoOperand, "ожидается число, имя или (");
+    }
+
+    // unary = "-" unary | primary
+    ExprPtr Unary() {
+        if (!At(Kind::kMinus)) return Primary();
+        ++pos;
+        return Neg(Unary());
+    }
+
+    // term = unary { ("*" | "/") unary }
+    ExprPtr Term() {
+        ExprPtr e = Unary();
+        while (At(Kind::kStar) || At(Kind::kSlash)) {
+            ExprKind kind = At(Kind::kStar) ? ExprKind::kMul : ExprKind::kDiv;
+            ++pos;
+            e = Binary(kind, std::move(e), Unary());
+        }
+        return e;
+    }
+
+    // expr = term { ("+" | "-") term }
+    ExprPtr Expression() {
+        ExprPtr e = Term();
+        while (At(Kind::kPlus) || At(Kind::kMinus)) {
+            ExprKind kind = At(Kind::kPlus) ? ExprKind::kAdd : ExprKind::kSub;
+            ++pos;
+            e = Binary(kind, std::move(e), Term());
+        }
+        return e;
+    }
+
+    // cond = expr ("=" | "<>" | "<" | ">" | "<=" | ">=") expr
+    Condition Cond() {
+        Condition c;
+        c.lhs = Expression();
+        const Token* t = Peek();
+        switch (t ? t->kind : Kind::kName) {
+        case Kind::kEq:
+            c.rel = Relation::kEq;
+            break;
+        case Kind::kNe:
+            c.rel = Relation::kNe;
+            break;
+        case Kind::kLt:
+            c.rel = Relation::kLt;
+            break;
+        case Kind::kGt:
+            c.rel = Relation::kGt;
+            break;
+        case Kind::kLe:
+            c.rel = Relation::kLe;
+            break;
+        case Kind::kGe:
+            c.rel = Relation::kGe;
+            break;
+        default:
+            Error(kBadComparison, "неверная операция сравнения");
+        }
+        ++pos;
+        c.rhs = Expression();
+        return c;
+    }
+
+    // block = stmt { ";" stmt }
+    // It ends at one of `closers`; the end of the text or another block's
+    // closer means this block's closer is missing.
+    std::vector<Stmt> Block(std::initializer_list<Kind> closers, int missingCode,
+                            std::string_view missingWhat) {
+        std::vector<Stmt> body;
+        for (;;) {
+            Statement(body);
+            if (At(Kind::kSemicolon)) {
+                ++pos;
+                continue;
+            }
+            for (Kind k : closers)
+                if (At(k)) return body;
+            if (!Peek() || IsCloser(Peek()->kind)) Error(missingCode, missingWhat);
+            Error(kNoSemicolon, "отсутствует символ ;");
+        }
+    }
+
+    // stmt = name ":=" expr
+    //      | "output" "(" expr ")"
+    //      | "while" cond "do" block "od"
+    //      | "if" cond "then" block ["else" block] "fi"
+    //      | (nothing)
+    void Statement(std::vector<Stmt>& body) {
+        const Token* t = Peek();
+        if (!t || t->kind == Kind::kSemicolon || IsCloser(t->kind)) return;
+        Stmt s;
+        switch (t->kind) {
+        case Kind::kName:
+            ++pos;
+            s.kind = StmtKind::kAssign;
+            s.var = Variable(t->text);
+            Expect(Kind::kAssign, kBadStatement, "неверное присваивание: нужно :=");
+            s.expr = Expression();
+            break;
+        case Kind::kOutput:
+            ++pos;
+            s.kind = StmtKind::kOutput;
+            Expect(Kind::kLParen, kNoOutputOpen, "отсутствует символ ( в output");
+            s.expr = Expression();
+            Expect(Kind::kRParen, kNoOutputClose, "отсутствует символ ) в output");
+            break;
+        case Kind::kWhile:
+            ++pos;
+            s.kind = StmtKind::kWhile;
+            ++loopDepth;
+            s.cond = Cond();
+            Expect(Kind::kDo, kNoDo, "отсутствует do в цикле while");
+            s.body = Block({Kind::kOd}, kNoOd, "отсутствует od в цикле while");
+            --loopDepth;
+            ++pos;
+            break;
+        case Kind::kIf:
+            ++pos;
+            s.kind = StmtKind::kIf;
+            s.cond = Cond();
+            Expect(Kind::kThen, kNoThen, "отсутствует then");
+            s.body = Block({Kind::kElse, Kind::kFi}, kNoFi, "отсутствует fi");
+            if (At(Kind::kElse)) {
+                ++pos;
+                s.elseBody = Block({Kind::kFi}, kNoFi, "отсутствует fi");
+            }
+            ++pos;
+            break;
+        default:
+            Error(kBadStatement, "здесь не может начаться оператор");
+        }
+        body.push_back(std::move(s));
+    }
+
+    // program = "begin" block "end"
+    Program Parse() {
+        Expect(Kind::kBegin, kNoBegin, "отсутствует begin");
+        program.body = Block({Kind::kEnd}, kNoEnd, "отсутствует end");
+        ++pos;
+        if (Peek()) Error(kNotEndingOnEnd, "программа не заканчивается на end");
+        return std::move(program);
+    }
+};
+
+} // namespace
+
+Program ParseProgram(const TokenFile& file) { return Parser(file).Parse(); }
+
+} // namespace ternok::tools

@@ -1,0 +1,45 @@
+#include "preproc/preproc.h"
+
+#include "common/status.h"
+
+namespace ternok::tools {
+
+SplitError SplitRecords(std::string_view file, std::vector<std::string>& rows) {
+    while (!file.empty()) {
+        size_t end = file.find('\n');
+        std::string_view row = file.substr(0, end);
+        file.remove_prefix(end == std::string_view::npos ? file.size() : end + 1);
+        if (row.starts_with('\r')) row.remove_prefix(1);
+        if (row.ends_with('\r')) row.remove_suffix(1);
+        if (file.empty() && row.empty()) break; // the CR that closes the last record
+        if (static_cast<int>(row.size()) > kRowWidth) return SplitError::kRowTooLong;
+        if (static_cast<int>(rows.size()) == kMaxRows) return SplitError::kTooManyRows;
+        rows.emplace_back(row);
+    }
+    return SplitError::kNone;
+}
+
+std::optional<Place> BlankComments(std::vector<std::string>& rows) {
+    std::optional<Place> open;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            char& ch = rows[r][c];
+            if (!open && ch == '{') open = Place{static_cast<int>(r) + 1, static_cast<int>(c) + 1};
+            if (!open) continue;
+            bool closes = ch == '}';
+            ch = ' ';
+            if (closes) open.reset();
+        }
+    }
+    return open;
+}
+
+void FoldAndTrim(std::vector<std::string>& rows) {
+    for (std::string& row : rows) {
+        for (char& ch : row)
+            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        row.erase(row.find_last_not_of(' ') + 1);
+    }
+}
+
+} // namespace ternok::tools

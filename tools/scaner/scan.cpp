@@ -1,0 +1,121 @@
+#include "scaner/scan.h"
+
+#include "common/status.h"
+
+namespace ternok::tools {
+
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Decimal digits that fit a signed 64-bit value.
+bool FitsInt64(std::string_view digits) {
+    constexpr std::string_view kMax = "9223372036854775807";
+    size_t nonZero = digits.find_first_not_of('0');
+    if (nonZero == std::string_view::npos) return true;
+    digits.remove_prefix(nonZero);
+    return digits.size() < kMax.size() || (digits.size() == kMax.size() && digits <= kMax);
+}
+
+// One- and two-character operators; the longest match wins.
+std::optional<Kind> Operator(std::string_view rest, int& width) {
+    char next = rest.size() > 1 ? rest[1] : '\0';
+    width = 2;
+    switch (rest[0]) {
+    case ':':
+        if (next == '=') return Kind::kAssign;
+        width = 1;
+        return Kind::kColon;
+    case '<':
+        if (next == '>') return Kind::kNe;
+        if (next == '=') return Kind::kLe;
+        width = 1;
+        return Kind::kLt;
+    case '>':
+        if (next == '=') return Kind::kGe;
+        width = 1;
+        return Kind::kGt;
+    }
+    width = 1;
+    switch (rest[0]) {
+    case ';':
+        return Kind::kSemicolon;
+    case '(':
+        return Kind::kLParen;
+    case ')':
+        return Kind::kRParen;
+    case '+':
+        return Kind::kPlus;
+    case '-':
+        return Kind::kMinus;
+    case '*':
+        return Kind::kStar;
+    case '/':
+        return Kind::kSlash;
+    case '=':
+        return Kind::kEq;
+    }
+    return std::nullopt;
+}
+
+// Scans the token that starts at line[pos], or reports why none does.
+std::optional<ScanError> ScanOne(std::string_view line, size_t& pos, int row,
+                                 std::vector<Token>& out) {
+    Place at{row, static_cast<int>(pos) + 1};
+    std::string_view rest = line.substr(pos);
+    size_t len = 0;
+    if (IsLetter(rest[0])) {
+        while (len < rest.size() && (IsLetter(rest[len]) || IsDigit(rest[len]) || rest[len] == '_'))
+            ++len;
+        std::string name(rest.substr(0, len));
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        auto keyword = KeywordKind(name);
+        out.push_back(keyword ? Token{*keyword, at.line, at.col, ""}
+                              : Token{Kind::kName, at.line, at.col, name});
+    } else if (IsDigit(rest[0])) {
+        while (len < rest.size() && IsDigit(rest[len])) ++len;
+        if (!FitsInt64(rest.substr(0, len)))
+            return ScanError{kNumberTooLarge, at, "число больше 9223372036854775807"};
+        out.push_back(Token{Kind::kNumber, at.line, at.col, std::string(rest.substr(0, len))});
+    } else {
+        int width = 0;
+        auto kind = Operator(rest, width);
+        if (!kind) {
+            if (rest[0] == '}') return ScanError{kUnknownChar, at, "} без открывающей {"};
+            return ScanError{kUnknownChar, at, "неизвестный символ"};
+        }
+        len = static_cast<size_t>(width);
+        out.push_back(Token{*kind, at.line, at.col, ""});
+    }
+    pos += len;
+    return std::nullopt;
+}
+
+} // namespace
+
+ScanResult Scan(const std::vector<std::string>& lines) {
+    ScanResult result;
+    for (size_t r = 0; r < lines.size(); ++r) {
+        std::string_view line = lines[r];
+        size_t pos = 0;
+        while (pos < line.size()) {
+            if (line[pos] == ' ') {
+                ++pos;
+                continue;
+            }
+            result.error = ScanOne(line, pos, static_cast<int>(r) + 1, result.tokens);
+            if (result.error) return result;
+            if (static_cast<int>(result.tokens.size()) > kMaxTokens) {
+                Token last = result.tokens.back();
+                result.tokens.pop_back();
+                result.error = ScanError{kTooManyTokens, {last.line, last.col}, "лексем более 500"};
+                return result;
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace ternok::tools

@@ -1,0 +1,26 @@
+// The scanner: preprocessed lines to tokens.
+#pragma once
+
+#include "common/diag.h"
+#include "common/tokens.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ternok::tools {
+
+struct ScanError {
+    int code;
+    Place at;
+    std::string what;
+};
+
+struct ScanResult {
+    std::vector<Token> tokens;
+    std::optional<ScanError> error; // the first fault; the tokens before it are kept
+};
+
+ScanResult Scan(const std::vector<std::string>& lines);
+
+} // namespace ternok::tools

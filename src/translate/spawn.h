@@ -1,0 +1,18 @@
+// Starting a program and waiting for it, as Compile and Run do.
+#pragma once
+
+#include <cstdint>
+
+namespace ternok {
+
+constexpr int P_WAIT = 0; // the only mode: wait until the program ends
+
+// Starts the file named exactly `path` on the shared console with the
+// arguments arg0, ... up to a null pointer (arg0 in the place of the
+// program's own name) and waits for it. Returns its exit status (128 + the
+// signal that killed it), or -1 when it cannot be started, with errno 2 for
+// a file not found, 8 for memory and another number for any other cause
+// (see MapStartError).
+int16_t spawnl(int mode, const char* path, const char* arg0, ...) __attribute__((sentinel));
+
+} // namespace ternok

@@ -1,0 +1,120 @@
+// The run loop of a child program: its output, its end and the keyboard are
+// watched together, so keys reach it while it prints and a flood of output
+// never keeps the environment from seeing Ctrl-C or the end.
+#include <chrono>
+
+#include "ui/child_console.h"
+#include "ui/console.h"
+
+namespace ternok {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Presenting is far slower than interpreting; under a flood the screen is
+// shown at most this often, and once more at the end.
+constexpr auto PresentInterval = std::chrono::milliseconds(25);
+// Output interpreted between two looks at the keyboard.
+constexpr size_t OutputPerTurn = 64 * 1024;
+// After the end: how long to wait for output still on its way, and how much
+// to take at most from a process the program left behind.
+constexpr int DrainWaitMs = 20;
+constexpr size_t DrainLimit = 1024 * 1024;
+
+struct Screen {
+    bool dirty = false;
+    Clock::time_point shown = Clock::now() - PresentInterval;
+
+    void present_if_due() {
+        if (!dirty || Clock::now() - shown < PresentInterval) return;
+        con::present();
+        dirty = false;
+        shown = Clock::now();
+    }
+    int ms_until_due() const {
+        if (!dirty) return -1;
+        auto left = PresentInterval - (Clock::now() - shown);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+        return ms < 0 ? 0 : static_cast<int>(ms) + 1;
+    }
+};
+
+// Ends the interpretation however the run is left.
+struct ScreenGuard {
+    ScreenGuard() { BeginChildScreen(); }
+    ~ScreenGuard() { EndChildScreen(); }
+};
+
+// Reads and interprets what is there, up to `limit` bytes. False once no
+// writer is left on the terminal.
+bool TakeOutput(ChildProcess& child, Screen& screen, size_t limit) {
+    char buf[16 * 1024];
+    for (size_t taken = 0; taken < limit;) {
+        ssize_t n = ReadChildOutput(child, buf, sizeof buf);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        FeedChildScreen(buf, static_cast<size_t>(n));
+        screen.dirty = true;
+        taken += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void GiveInput(ChildProcess& child) {
+    std::string& input = ChildInput();
+    if (input.empty()) return;
+    input.erase(0, WriteChildInput(child, input.data(), input.size()));
+}
+
+void ForwardKey() {
+    int code = con::getch();
+    if (code == 0)
+        SendKeyToChild(con::getch(), true);
+    else
+        SendKeyToChild(code, false);
+}
+
+int TimeoutMs(const ChildProcess& child, const Screen& screen) {
+    int ms = screen.ms_until_due();
+    // Input the terminal could not take yet, or no pidfd to wake us at the
+    // end: look again soon.
+    if (!ChildInput().empty() || child.pidfd < 0) ms = ms < 0 || ms > 10 ? 10 : ms;
+    return ms;
+}
+
+// Output that is already there when the program has ended. A process it
+// left behind may keep the terminal open, so stop when nothing more comes
+// for a moment instead of waiting for the last writer to close.
+void Drain(ChildProcess& child, Screen& screen) {
+    for (size_t taken = 0; taken < DrainLimit; taken += OutputPerTurn) {
+        if (!TakeOutput(child, screen, OutputPerTurn)) return;
+        if (!WaitChildOutput(child, DrainWaitMs)) return;
+    }
+}
+
+} // namespace
+
+int RunChildOnConsole(ChildProcess& child) {
+    ScreenGuard guard;
+    Backend* backend = con::attached();
+    Screen screen;
+    bool output_open = true;
+    while (!ChildEnded(child)) {
+        int fds[2], nfds = 0;
+        if (output_open) fds[nfds++] = child.master;
+        if (child.pidfd >= 0) fds[nfds++] = child.pidfd;
+        if (backend->waitkey(fds, nfds, TimeoutMs(child, screen))) ForwardKey();
+        if (output_open) output_open = TakeOutput(child, screen, OutputPerTurn);
+        GiveInput(child);
+        screen.present_if_due();
+    }
+    int status = ReapChild(child);
+    Drain(child, screen);
+    CloseChildTerminal(child);
+    EndChildScreen();
+    con::present();
+    return status;
+}
+
+} // namespace ternok

@@ -1,0 +1,341 @@
+// The interpreter of a child program's output: a libvterm state whose
+// callbacks write straight into the console's virtual screen. libvterm keeps
+// no cells of its own at this layer, so the screen the program sees is the
+// environment's screen as it stands, and what the program prints stays on
+// it until the environment redraws.
+#include <vterm.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "platform/cp866.h"
+#include "ui/child_console.h"
+#include "ui/console.h"
+
+namespace ternok {
+
+// ---- State ---------------------------------------------------------------
+
+namespace {
+
+// The pen as far as the screen can show it: -1 where the program asked for
+// no colour, so the cell keeps the one it has.
+struct Pen {
+    int fg = -1; // 0-15, DOS order
+    int bg = -1; // 0-15, DOS order (the screen shows it modulo 8)
+    bool bold = false;
+    bool reverse = false;
+};
+
+struct Interpreter {
+    VTerm* vt = nullptr;
+    VTermState* state = nullptr;
+    Pen pen;
+    // libvterm keeps the cursor on the last column after a glyph there and
+    // wraps only at the next one; it does not say so, so we remember it.
+    bool wrap_pending = false;
+    VTermPos wrap_pos{};
+    // The state layer has no second screen; the cells beneath it are ours.
+    bool alternate = false;
+    ScreenImage primary;
+    bool cursor_visible_before = false;
+    std::string input; // for the program, bounded
+    ~Interpreter() {
+        if (vt) vterm_free(vt);
+    }
+};
+
+std::unique_ptr<Interpreter> I;
+
+// Keys and answers beyond this are dropped, as a terminal whose program
+// reads nothing stops taking them.
+constexpr size_t InputLimit = 64 * 1024;
+
+} // namespace
+
+// ---- Colours ---------------------------------------------------------------
+
+namespace {
+
+// ANSI orders red before blue, DOS blue before red.
+constexpr int AnsiToDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Rgb {
+    int r, g, b;
+};
+constexpr Rgb DosPalette[16] = {
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+};
+
+int NearestDosColour(int r, int g, int b) {
+    int best = 0, best_distance = 1 << 30;
+    for (int c = 0; c < 16; ++c) {
+        int dr = r - DosPalette[c].r, dg = g - DosPalette[c].g, db = b - DosPalette[c].b;
+        int distance = dr * dr + dg * dg + db * db;
+        if (distance < best_distance) {
+            best = c;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+// -1 for the terminal's default colour, otherwise the DOS colour 0-15.
+int DosColour(VTermColor colour, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour))
+        return -1;
+    if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
+        int idx = colour.indexed.idx;
+        return AnsiToDos[idx & 7] | (idx & 8);
+    }
+    vterm_state_convert_color_to_rgb(I->state, &colour);
+    return NearestDosColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+}
+
+// The attribute a cell gets from the pen: where the program chose no colour
+// the cell keeps its own, like the console's plain output.
+uint8_t PenAttr(uint8_t cell_attr) {
+    const Pen& pen = I->pen;
+    int fg = pen.fg >= 0 ? pen.fg : cell_attr & 0x0f;
+    int bg = pen.bg >= 0 ? pen.bg & 0x07 : (cell_attr >> 4) & 0x07;
+    if (pen.bold && fg < 8) fg += 8;
+    if (pen.reverse) std::swap(fg, bg);
+    return MakeAttr(fg, bg & 0x07);
+}
+
+// Blank cells (erased, scrolled in) take the console's colours where the
+// program chose none, as the console's own scrolling does.
+Cell BlankCell() { return Cell{' ', PenAttr(con::attribute())}; }
+
+} // namespace
+
+// ---- libvterm callbacks ------------------------------------------------------
+
+namespace {
+
+Cell& ScreenCell(int row, int col) { return con::mutable_screen().at(col + 1, row + 1); }
+
+uint8_t Cp866Code(uint32_t unicode) {
+    int c = UnicodeToCp866(unicode);
+    return static_cast<uint8_t>(c < 0 ? '?' : c);
+}
+
+int OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void*) {
+    if (pos.row < 0 || pos.row >= ScreenHeight || pos.col < 0 || pos.col >= ScreenWidth) return 1;
+    Cell& cell = ScreenCell(pos.row, pos.col);
+    cell.attr = PenAttr(cell.attr);
+    cell.ch = info->chars[0] ? Cp866Code(info->chars[0]) : ' ';
+    for (int k = 1; k < info->width && pos.col + k < ScreenWidth; ++k) // a wide character
+        ScreenCell(pos.row, pos.col + k) = Cell{' ', cell.attr};
+    I->wrap_pending = pos.col + info->width >= ScreenWidth;
+    I->wrap_pos = pos;
+    return 1;
+}
+
+int OnMoveCursor(VTermPos pos, VTermPos, int, void*) {
+    if (pos.row != I->wrap_pos.row || pos.col != I->wrap_pos.col) I->wrap_pending = false;
+    con::set_screen_cursor(pos.col + 1, pos.row + 1);
+    return 1;
+}
+
+bool Inside(VTermRect rect, int row, int col) {
+    return row >= rect.start_row && row < rect.end_row && col >= rect.start_col &&
+           col < rect.end_col;
+}
+
+// Moves the cells of rect up by `downward` rows and left by `rightward`
+// columns (negative: the other way); what comes in is blank. Covers line
+// feeds, scrolling regions and inserting or deleting lines and characters.
+int OnScrollRect(VTermRect rect, int downward, int rightward, void*) {
+    bool forward = downward > 0 || (downward == 0 && rightward > 0);
+    int rows = rect.end_row - rect.start_row, cols = rect.end_col - rect.start_col;
+    Cell blank = BlankCell();
+    for (int i = 0; i < rows; ++i) {
+        int row = forward ? rect.start_row + i : rect.end_row - 1 - i;
+        for (int j = 0; j < cols; ++j) {
+            int col = forward ? rect.start_col + j : rect.end_col - 1 - j;
+            int from_row = row + downward, from_col = col + rightward;
+            ScreenCell(row, col) =
+                Inside(rect, from_row, from_col) ? ScreenCell(from_row, from_col) : blank;
+        }
+    }
+    return 1;
+}
+
+int OnErase(VTermRect rect, int, void*) {
+    Cell blank = BlankCell();
+    for (int row = rect.start_row; row < rect.end_row; ++row)
+        for (int col = rect.start_col; col < rect.end_col; ++col) ScreenCell(row, col) = blank;
+    return 1;
+}
+
+int OnInitPen(void*) {
+    I->pen = Pen{};
+    return 1;
+}
+
+int OnSetPenAttr(VTermAttr attr, VTermValue* value, void*) {
+    switch (attr) {
+    case VTERM_ATTR_BOLD:
+        I->pen.bold = value->boolean;
+        break;
+    case VTERM_ATTR_REVERSE:
+        I->pen.reverse = value->boolean;
+        break;
+    case VTERM_ATTR_FOREGROUND:
+        I->pen.fg = DosColour(value->color, true);
+        break;
+    case VTERM_ATTR_BACKGROUND:
+        I->pen.bg = DosColour(value->color, false);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+void SwitchScreen(bool alternate) {
+    if (alternate == I->alternate) return;
+    I->alternate = alternate;
+    ScreenImage& screen = con::mutable_screen();
+    if (alternate)
+        std::copy(&screen.cells[0][0], &screen.cells[0][0] + ScreenWidth * ScreenHeight,
+                  &I->primary.cells[0][0]);
+    else
+        std::copy(&I->primary.cells[0][0], &I->primary.cells[0][0] + ScreenWidth * ScreenHeight,
+                  &screen.cells[0][0]);
+}
+
+int OnSetTermProp(VTermProp prop, VTermValue* value, void*) {
+    if (prop == VTERM_PROP_ALTSCREEN) SwitchScreen(value->boolean);
+    if (prop == VTERM_PROP_CURSORVISIBLE) con::mutable_screen().cursor_visible = value->boolean;
+    return 1;
+}
+
+int OnSetLineInfo(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; }
+
+void OnOutput(const char* bytes, size_t size, void*) {
+    if (I->input.size() + size <= InputLimit) I->input.append(bytes, size);
+}
+
+const VTermStateCallbacks Callbacks = {
+    .putglyph = OnPutGlyph,
+    .movecursor = OnMoveCursor,
+    .scrollrect = OnScrollRect,
+    .moverect = nullptr,
+    .erase = OnErase,
+    .initpen = OnInitPen,
+    .setpenattr = OnSetPenAttr,
+    .settermprop = OnSetTermProp,
+    .bell = nullptr,
+    .resize = nullptr,
+    .setlineinfo = OnSetLineInfo,
+};
+
+} // namespace
+
+// ---- Beginning and end -------------------------------------------------------------
+
+void BeginChildScreen() {
+    I = std::make_unique<Interpreter>();
+    I->vt = vterm_new(ScreenHeight, ScreenWidth);
+    vterm_set_utf8(I->vt, 1);
+    I->state = vterm_obtain_state(I->vt);
+    // The reset erases the whole screen through the callbacks, so they come
+    // after it; without a reset libvterm is not ready for input.
+    vterm_state_reset(I->state, 1);
+    vterm_state_set_callbacks(I->state, &Callbacks, nullptr);
+    vterm_output_set_callback(I->vt, OnOutput, nullptr);
+    I->cursor_visible_before = con::screen().cursor_visible;
+    con::mutable_screen().cursor_visible = true; // a terminal shows its cursor
+    char place[32];
+    int n = std::snprintf(place, sizeof place, "\x1b[%d;%dH", con::screen_y(), con::screen_x());
+    vterm_input_write(I->vt, place, static_cast<size_t>(n));
+}
+
+void FeedChildScreen(const char* bytes, size_t size) {
+    if (I) vterm_input_write(I->vt, bytes, size);
+}
+
+std::string& ChildInput() { return I->input; }
+
+void EndChildScreen() {
+    if (!I) return;
+    bool wrap = I->wrap_pending;
+    con::mutable_screen().cursor_visible = I->cursor_visible_before;
+    I.reset();
+    if (wrap) con::printf("\n"); // on the console the cursor is already on the next row
+}
+
+// ---- Keys -----------------------------------------------------------------------
+
+namespace {
+
+VTermKey ExtendedKey(int scan) {
+    switch (scan) {
+    case 72:
+        return VTERM_KEY_UP;
+    case 80:
+        return VTERM_KEY_DOWN;
+    case 75:
+        return VTERM_KEY_LEFT;
+    case 77:
+        return VTERM_KEY_RIGHT;
+    case 71:
+        return VTERM_KEY_HOME;
+    case 79:
+        return VTERM_KEY_END;
+    case 73:
+        return VTERM_KEY_PAGEUP;
+    case 81:
+        return VTERM_KEY_PAGEDOWN;
+    case 82:
+        return VTERM_KEY_INS;
+    case 83:
+        return VTERM_KEY_DEL;
+    case 133:
+        return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
+    case 134:
+        return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
+    }
+    if (scan >= 59 && scan <= 68) return static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - 58));
+    return VTERM_KEY_NONE;
+}
+
+VTermKey OrdinaryKey(int code) {
+    switch (code) {
+    case 8:
+        return VTERM_KEY_BACKSPACE;
+    case 9:
+        return VTERM_KEY_TAB;
+    case 13:
+        return VTERM_KEY_ENTER;
+    case 27:
+        return VTERM_KEY_ESCAPE;
+    }
+    return VTERM_KEY_NONE;
+}
+
+} // namespace
+
+// Other control codes (Ctrl+letters) go as the bytes themselves: the line
+// discipline turns Ctrl-C into the interrupt, as in any terminal.
+void SendKeyToChild(int code, bool extended) {
+    if (!I) return;
+    if (extended) {
+        if (VTermKey k = ExtendedKey(code); k != VTERM_KEY_NONE)
+            vterm_keyboard_key(I->vt, k, VTERM_MOD_NONE);
+        return;
+    }
+    if (VTermKey k = OrdinaryKey(code); k != VTERM_KEY_NONE)
+        return vterm_keyboard_key(I->vt, k, VTERM_MOD_NONE);
+    if (code <= 0 || code > 255) return;
+    char32_t unicode = code < 127 ? static_cast<char32_t>(code) : Cp866ToUnicode[code];
+    vterm_keyboard_unichar(I->vt, unicode, VTERM_MOD_NONE);
+}
+
+} // namespace ternok

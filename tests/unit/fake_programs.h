@@ -1,0 +1,36 @@
+// Small /bin/sh programs in a scratch directory, for the tests that start
+// real programs: the translator tools, the produced executable, anything.
+#pragma once
+
+#include <string>
+
+namespace ternok::test {
+
+// A fresh directory made the current one; the old one comes back, and the
+// directory goes, when it is destroyed.
+struct ScratchDir {
+    std::string path;
+    std::string previous;
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+};
+
+// Writes an executable "#!/bin/sh" script `name` with `body` after that line.
+void WriteScript(const std::string& name, const std::string& body);
+void WriteFile(const std::string& name, const std::string& bytes, int mode = 0644);
+std::string ReadFile(const std::string& name);
+bool FileExists(const std::string& name);
+
+// The three translator tools: each prints `out` (printf format, so "\n"
+// works) and exits with its status; a compiler that succeeds first writes
+// the executable named in FileName.tmp as a script with `program` as its body.
+struct FakeTool {
+    std::string out;
+    int status = 0;
+};
+void WriteFakeTools(FakeTool preproc, FakeTool scaner, FakeTool compiler,
+                    const std::string& program = "echo run\n");
+
+} // namespace ternok::test

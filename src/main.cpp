@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/mainloop.h"
+#include "commands/emergency_save.h"
 #include "platform/terminal.h"
 #include "ui/console.h"
 
@@ -11,6 +12,7 @@ int main() {
         std::fprintf(stderr, "ternok: standard input and output must be a terminal\n");
         return 1;
     }
+    SetSignalSaveHook(EmergencySave);
     auto backend = OpenTerminalBackend();
     con::attach(backend.get());
     ResetAllState();

@@ -1,0 +1,87 @@
+// The commands on the program text as a whole: New, Read and Save.
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "commands/commands.h"
+#include "commands/prompt.h"
+#include "commands/safe_save.h"
+#include "commands/textfile.h"
+#include "editor/grid.h"
+#include "editor/screen.h"
+#include "platform/cp866.h"
+#include "translate/errors.h"
+#include "ui/filenames.h"
+
+namespace ternok {
+
+namespace {
+
+void AdoptWorkFileName() { std::memcpy(ProgramFileName, WorkFileName, sizeof ProgramFileName); }
+
+void CursorHome() {
+    XPos = 0;
+    YPos = 0;
+    NumberFirstLine = 0;
+}
+
+// Reads the open file into the loader until its end or until the text no
+// longer fits. False on a read error: what came so far is not the file.
+bool LoadFile(int fd, TextLoader& loader) {
+    uint8_t buf[4096];
+    for (;;) {
+        ssize_t n = Files.read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0 || !LoadBytes(loader, buf, static_cast<std::size_t>(n))) return true;
+    }
+}
+
+} // namespace
+
+// ---- New ----------------------------------------------------------------------
+
+void PointNew() {
+    FillGridWithSpaces();
+    CursorHome();
+    std::strcpy(ProgramFileName, "Zero.tnk");
+    showscreen();
+}
+
+// ---- Read ----------------------------------------------------------------------
+
+// The file goes into a scratch grid first, so a read error leaves the text,
+// the cursor and the name as they were. A text too long for the grid keeps
+// its first 108 rows and the file's name.
+void PointRead() {
+    if (!inputfilename(" Чтение "_cp)) return;
+    int fd = Files.open(WorkFileName, O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return ErrorManager(201);
+    static uint8_t scratch[MAX * MaxX];
+    TextLoader loader;
+    StartLoading(loader, scratch);
+    if (!LoadFile(fd, loader)) {
+        Files.close(fd);
+        return ErrorManager(201);
+    }
+    std::memcpy(ProgramText, scratch, sizeof scratch);
+    if (loader.overflow) ErrorManager(202);
+    Files.close(fd);
+    CursorHome();
+    AdoptWorkFileName();
+    showscreen();
+}
+
+// ---- Save ----------------------------------------------------------------------
+
+void PointSave() {
+    if (!inputfilename(" Запись "_cp)) return;
+    uint8_t bytes[MaxTextFileSize];
+    std::size_t n = FormatProgramText(ProgramText, bytes);
+    if (!WriteFileSafely(WorkFileName, bytes, n)) return ErrorManager(203);
+    AdoptWorkFileName();
+    showscreen();
+}
+
+} // namespace ternok

@@ -1,0 +1,16 @@
+// Writing a whole file so that a failure leaves the old one as it was: the
+// bytes go to a temporary file beside it, are synced, and only then renamed
+// over it. Devices and FIFOs are written directly, never replaced.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ternok {
+
+// Puts `bytes` into the file `name`. Follows symbolic links to their
+// target and keeps an existing file's permission bits. False on any
+// failure, with the old file untouched and no temporary file left.
+bool WriteFileSafely(const char* name, const uint8_t* bytes, std::size_t n);
+
+} // namespace ternok

@@ -1,0 +1,102 @@
+#include "commands/textfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace ternok {
+
+// ---- Writing ------------------------------------------------------------------
+
+namespace {
+
+bool BlankRow(const uint8_t* row) {
+    for (unsigned c = 0; c < MaxX; ++c)
+        if (row[c] != ' ') return false;
+    return true;
+}
+
+} // namespace
+
+std::size_t FormatProgramText(const uint8_t* grid, uint8_t* out) {
+    int last = static_cast<int>(MAX) - 1;
+    while (last >= 0 && BlankRow(grid + last * MaxX)) --last;
+    std::size_t n = 0;
+    for (int r = 0; r <= last; ++r) {
+        for (unsigned c = 0; c < MaxX; ++c) out[n++] = grid[r * MaxX + c];
+        out[n++] = '\n';
+        out[n++] = '\r';
+    }
+    return n;
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+namespace {
+
+void NextRow(TextLoader& t) {
+    t.col = 0;
+    ++t.row;
+}
+
+// A CR ends a row only when the row holds something, so empty lines and the
+// CR after a line of exactly 78 characters add no blank row.
+bool LoadByte(TextLoader& t, uint8_t sym) {
+    if (sym == '\t') sym = ' ';
+    if (sym == '\r') {
+        if (t.col != 0) NextRow(t);
+        return true;
+    }
+    if (sym < ' ') return true;
+    if (t.row >= MAX) {
+        t.overflow = true;
+        return false;
+    }
+    t.grid[t.row * MaxX + t.col] = sym;
+    if (++t.col == MaxX) NextRow(t);
+    return true;
+}
+
+} // namespace
+
+void StartLoading(TextLoader& loader, uint8_t* grid) {
+    loader = TextLoader{grid};
+    std::memset(grid, ' ', MAX * MaxX);
+}
+
+bool LoadBytes(TextLoader& loader, const uint8_t* bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (!LoadByte(loader, bytes[i])) return false;
+    return true;
+}
+
+// ---- The system calls behind the file code -----------------------------------
+
+namespace {
+
+int SysOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+
+constexpr FileOps RealFiles{SysOpen,  ::read,  ::write,  ::fsync,
+                            ::fchmod, ::close, ::rename, ::unlink};
+
+} // namespace
+
+FileOps Files = RealFiles;
+
+void ResetFileOps() { Files = RealFiles; }
+
+bool WriteAllBytes(int fd, const uint8_t* bytes, std::size_t n) {
+    while (n > 0) {
+        ssize_t done = Files.write(fd, bytes, n);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+} // namespace ternok

@@ -1,0 +1,148 @@
+// The error screen: header, code line, explanation with its key waits, the
+// closing lines of a failed Compile, then the editor screen again.
+#include "translate/errors.h"
+
+#include <cerrno>
+
+#include "editor/screen.h"
+#include "platform/cp866.h"
+#include "ui/console.h"
+#include "ui/filenames.h"
+#include "ui/window.h"
+
+namespace ternok {
+
+int16_t CoMo;
+
+void ResetErrors() { CoMo = 0; }
+
+// ---- Explanations ---------------------------------------------------------------
+
+namespace {
+
+// Stands in a table for the line that names WorkFileName.
+const char* const NameLine = "\n    - %s";
+const char* const PromptLine = "\n    - Нажмите любую клавишу ..."_cp;
+const char* const NotFoundLines[] = {"\n    - Файл"_cp, NameLine, "\n    - не найден ..."_cp};
+const char* const NoMemoryLine = "\n    - Hе хватает памяти ..."_cp;
+
+// The codes whose explanation is a fixed set of lines followed by one key
+// wait.
+struct Explanation {
+    int16_t code;
+    const char* lines[4];
+};
+
+const Explanation Explanations[] = {
+    {145, {"\n    - Число лексем более 500."_cp}},
+    {201, {"\n    - Не открывается файл"_cp, NameLine, "\n    - для чтения."_cp, PromptLine}},
+    {202,
+     {"\n    - Открываемый файл"_cp, NameLine, "\n    - не помещается в буфер."_cp, PromptLine}},
+    {203, {"\n    - Не открывается файл"_cp, NameLine, "\n    - для записи."_cp, PromptLine}},
+    {245, {"\n    - Отсутствует begin."_cp}},
+    {246, {"\n    - Отсутствует end."_cp}},
+    {247, {"\n    - Программа не заканчивается на end."_cp}},
+    {248, {"\n    - Невозможно открыть com.com"_cp}},
+    {249, {"\n    - Отсутствует символ ;"_cp}},
+    {250, {"\n    - Неверное присваивание."_cp}},
+    {251, {"\n    - Отсутствует символ ( в output."_cp}},
+    {252, {"\n    - Отсутствует символ ) в output."_cp}},
+    {253, {"\n    - Отсутствует do в цикле while."_cp}},
+    {254, {"\n    - Отсутствует od в цикле while."_cp}},
+    {255, {"\n    - Отсутствует символ ) в выражении."_cp}},
+    {256, {"\n    - Неверная операция сравнения."_cp}},
+    {257, {"\n    - Отсутствует then."_cp}},
+    {258, {"\n    - Отсутствует fi."_cp}},
+};
+
+void PrintLine(const char* line) {
+    if (line == NameLine)
+        con::printf(NameLine, WorkFileName);
+    else
+        con::printf("%s", line);
+}
+
+template <std::size_t N>
+void PrintLines(const char* const (&lines)[N]) {
+    for (const char* line : lines)
+        if (line != nullptr) PrintLine(line);
+}
+
+// The start of a program failed: 2 is a file not found, 8 not enough
+// memory; other numbers have no explanation.
+void ExplainStartFailure(int err) {
+    if (err == 2) PrintLines(NotFoundLines);
+    if (err == 8) PrintLine(NoMemoryLine);
+}
+
+// Run's report prompts for its key and then waits once more whatever errno
+// was, so after the prompt it takes two keys.
+void ExplainRunFailure(int err) {
+    PrintLine("\n    - Невозможен запуск"_cp);
+    PrintLine("\n    - скомпилированного файла."_cp);
+    if (err == 2 || err == 8) {
+        ExplainStartFailure(err);
+        PrintLine(PromptLine);
+        KeyWait();
+    }
+    KeyWait();
+}
+
+void Explain(int16_t code, int err) {
+    if (code == 1) return ExplainRunFailure(err);
+    if (code == -1) {
+        ExplainStartFailure(err);
+        if (err == 2 || err == 8) KeyWait();
+        return;
+    }
+    for (const Explanation& e : Explanations)
+        if (e.code == code) {
+            PrintLines(e.lines);
+            KeyWait();
+            return;
+        }
+}
+
+// ---- The report -----------------------------------------------------------------
+
+void Header(int16_t code, int err) {
+    if (CoMo == 0) {
+        con::textbackground(0);
+        con::textcolor(9);
+        con::clrscr();
+    }
+    con::textcolor(4);
+    con::printf("\n\n");
+    con::cprintf("%s", " Ошибка !!! "_cp);
+    con::printf("\n");
+    if (code == -1)
+        con::cprintf(" ErrorCode: %d. errno: %d.", code, err);
+    else
+        con::cprintf(" ErrorCode: %d.", code);
+    con::textcolor(9);
+    con::printf("\n");
+    con::printf("%s", " Пояснение:"_cp);
+}
+
+void CompileClosing() {
+    con::textcolor(4);
+    con::printf("\n\n");
+    con::cprintf("%s", " Компиляция невозможна."_cp);
+    con::printf("\n");
+    con::cprintf("%s", " Hажмите любую клавишу ..."_cp);
+    KeyWait();
+    CoMo = 0;
+}
+
+} // namespace
+
+void ErrorManager(int16_t ErrorCode) {
+    int err = errno; // the caller's failed start; nothing here may change it first
+    Header(ErrorCode, err);
+    Explain(ErrorCode, err);
+    if (CoMo == 1) CompileClosing();
+    CoMo = 0;
+    showscreen();
+}
+
+} // namespace ternok

@@ -149,7 +149,8 @@ TEST(Menu, NextVisitStartsOnTheSameItem) {
 }
 
 TEST(Menu, HelpIsChosenAndTheEditorComesBack) {
-    RunProgram(std::vector<int>{Tab} + Right(6) + Enter + Keys("x"));
-    // Help's window (if any) closes on a key; then typing goes to the grid.
+    RunProgram(std::vector<int>{Tab} + Right(6) + Enter + Keys("xy"));
+    // Help's window closes on a key; then typing goes to the grid.
+    EXPECT_EQ(GridRow(0), "y");
     EXPECT_EQ(Row(23, 4, 12), " 002:001 ");
 }

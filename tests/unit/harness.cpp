@@ -1,6 +1,17 @@
 #include "harness.h"
 
+#include <dirent.h>
+#include <ftw.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "app/mainloop.h"
 #include "editor/grid.h"
@@ -120,6 +131,57 @@ std::string GridRow(unsigned r) {
 
 void SetGrid(unsigned r, unsigned c, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) Cell866(r, c + i) = static_cast<uint8_t>(text[i]);
+}
+
+// ---- Files ----------------------------------------------------------------------
+
+ScratchDir::ScratchDir() {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) != nullptr) previous_ = cwd;
+    std::string tmpl = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    tmpl += "/ternok-unit.XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) std::abort();
+    path_ = tmpl;
+    if (chdir(path_.c_str()) != 0) std::abort();
+}
+
+namespace {
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+} // namespace
+
+ScratchDir::~ScratchDir() {
+    if (!previous_.empty() && chdir(previous_.c_str()) != 0) std::abort();
+    nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void MakeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> DirNames(const std::string& path) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(path.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace ternok::test

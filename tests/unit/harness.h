@@ -82,4 +82,28 @@ std::string Cp866(const std::string& utf8);
 // s repeated n times.
 std::string Rep(const std::string& s, int n);
 
+// ---- Files ----------------------------------------------------------------------
+
+// A fresh directory that is the current directory while the object lives;
+// removed with everything in it afterwards.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_, previous_;
+};
+
+// The bytes of a file ("<missing>" when it cannot be read), and a file made
+// of bytes.
+std::string FileBytes(const std::string& path);
+void MakeFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+// The names in a directory, "." and ".." left out, sorted.
+std::vector<std::string> DirNames(const std::string& path = ".");
+
 } // namespace ternok::test

@@ -1,0 +1,180 @@
+// The windows that only show something: ReadMe, Exit and Help.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands/commands.h"
+#include "editor/screen.h"
+#include "harness.h"
+#include "platform/cp866.h"
+#include "ui/console.h"
+
+using namespace ternok;
+using namespace ternok::test;
+
+namespace {
+
+// The editor screen with some text on it, as the commands find it.
+ScreenImage EditorScreen() {
+    SetGrid(0, 0, "begin x := 1 end");
+    showscreen();
+    return con::screen();
+}
+
+bool SameCells(const ScreenImage& a, const ScreenImage& b) {
+    for (int y = 1; y <= ScreenHeight; ++y)
+        for (int x = 1; x <= ScreenWidth; ++x)
+            if (a.at(x, y).ch != b.at(x, y).ch || a.at(x, y).attr != b.at(x, y).attr) return false;
+    return true;
+}
+
+// The first and last column of the text on row y between x1 and x2, or
+// {0, 0} when the row holds only blanks there.
+std::pair<int, int> TextSpan(int y, int x1, int x2) {
+    int first = 0, last = 0;
+    for (int x = x1; x <= x2; ++x)
+        if (At(x, y).ch != ' ') {
+            if (first == 0) first = x;
+            last = x;
+        }
+    return {first, last};
+}
+
+} // namespace
+
+// ---- ReadMe ---------------------------------------------------------------------
+
+TEST(ReadMe, ShowsItsLinesOnTheirRowsAndColours) {
+    RunWithKeys({}, [] {
+        EditorScreen();
+        PointReadMe();
+    });
+    EXPECT_EQ(Row(6, 36, 44), " ReadMe! ");
+    EXPECT_EQ(Row(8, 35, 45), "Ternok v1.2");
+    EXPECT_EQ(Fg(35, 8), 4);
+    EXPECT_EQ(Row(13, 19, 61), "Ternok - это курсовая работа по дисципплине");
+    EXPECT_EQ(Row(14, 31, 49), "'Основы трансляции'");
+    struct Line {
+        int row, color;
+    } lines[] = {{10, 9}, {11, 9}, {13, 0}, {14, 0}, {15, 0}, {16, 0}};
+    for (auto [row, color] : lines) {
+        auto [first, last] = TextSpan(row, 6, 74);
+        ASSERT_NE(first, 0) << "row " << row;
+        EXPECT_EQ(Fg(first, row), color) << "row " << row;
+        EXPECT_EQ(Bg(first, row), 7) << "row " << row;
+        EXPECT_LE(last - first + 1, 69) << "row " << row;
+        EXPECT_EQ(Row(row, 5, 5), "║");
+        EXPECT_EQ(Row(row, 75, 75), "║");
+    }
+    EXPECT_NE(Row(15).find("TAB"), std::string::npos);
+}
+
+TEST(ReadMe, AnyKeyClosesItAndAnExtendedKeyIsTakenWhole) {
+    for (auto keys : {Keys("q"), Up(1), std::vector<int>{Esc}}) {
+        ScreenImage before;
+        auto& backend = Fresh(keys);
+        before = EditorScreen();
+        PointReadMe();
+        EXPECT_EQ(backend.keys_read, static_cast<int>(keys.size()));
+        EXPECT_TRUE(SameCells(before, con::screen()));
+    }
+}
+
+// ---- Exit --------------------------------------------------------------------------
+
+TEST(Exit, ShowsTheQuestionOnItsRows) {
+    RunWithKeys({}, PointQuit);
+    EXPECT_EQ(Row(7, 37, 43), " Выход ");
+    EXPECT_EQ(Row(10, 32, 47), "Вы действительно");
+    EXPECT_EQ(Row(11, 26, 54), "желаете покинуть прогорамму ?");
+    EXPECT_EQ(Row(13, 26, 54), "Нажмите Enter - подтверждение");
+    EXPECT_EQ(Row(14, 26, 54), "        Esc   - отмена       ");
+    EXPECT_EQ(Fg(32, 10), 0);
+    EXPECT_EQ(Bg(32, 10), 7);
+}
+
+TEST(Exit, EnterEndsWithStatusZero) {
+    EXPECT_EQ(RunWithKeys({Enter}, PointQuit), 0);
+    EXPECT_EQ(RunProgram(std::vector<int>{Tab} + Right(7) + Enter + Enter), 0);
+}
+
+// An extended key whose scan code is 13 is not Enter.
+TEST(Exit, EveryOtherKeyCancelsAndLeavesTheScreenAsItWas) {
+    for (auto keys :
+         {std::vector<int>{Esc}, Keys("y"), Keys(" "), std::vector<int>{0, 13}, Down(1)}) {
+        ScreenImage before;
+        auto& backend = Fresh(keys);
+        before = EditorScreen();
+        PointQuit();
+        EXPECT_EQ(backend.keys_read, static_cast<int>(keys.size()));
+        EXPECT_TRUE(SameCells(before, con::screen()));
+    }
+}
+
+TEST(Exit, CancelledThroughTheMenuNothingReachesTheText) {
+    EXPECT_EQ(RunProgram(std::vector<int>{Tab} + Right(7) + Enter + Right(1) + Keys("x")), -1);
+    EXPECT_EQ(GridRow(0), "x");
+}
+
+// ---- Help ---------------------------------------------------------------------------
+
+namespace {
+
+// The frame of the open help window, found from its top-left corner.
+struct Frame {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+Frame FindFrame() {
+    Frame f;
+    for (int y = 1; y <= ScreenHeight && f.x1 == 0; ++y)
+        for (int x = 1; x <= ScreenWidth; ++x)
+            if (Row(y, x, x) == "╔" && Bg(x, y) == 7) {
+                f.x1 = x;
+                f.y1 = y;
+                break;
+            }
+    for (int x = f.x1; x <= ScreenWidth; ++x)
+        if (Row(f.y1, x, x) == "╗") f.x2 = x;
+    for (int y = f.y1; y <= ScreenHeight; ++y)
+        if (Row(y, f.x1, f.x1) == "╚") f.y2 = y;
+    return f;
+}
+
+} // namespace
+
+TEST(Help, AWindowOnTheScreenWithItsLinesInside) {
+    RunWithKeys({}, [] {
+        EditorScreen();
+        PointHelp();
+    });
+    Frame f = FindFrame();
+    ASSERT_NE(f.x1, 0);
+    EXPECT_GE(f.x1, 1);
+    EXPECT_LE(f.x2, 80);
+    EXPECT_LE(f.y2, 24);
+    EXPECT_NE(Row(f.y1).find(" Помощь "), std::string::npos);
+    std::string all;
+    for (int y = f.y1 + 1; y < f.y2; ++y) {
+        EXPECT_EQ(Row(y, f.x1, f.x1), "║") << y;
+        EXPECT_EQ(Row(y, f.x2, f.x2), "║") << y;
+        EXPECT_EQ(Row(y, f.x1 + 1, f.x1 + 1), " ") << y; // a margin on each side
+        EXPECT_EQ(Row(y, f.x2 - 1, f.x2 - 1), " ") << y;
+        all += Row(y, f.x1 + 1, f.x2 - 1) + "\n";
+    }
+    for (const char* word :
+         {"Enter", "Backspace", "TAB", "Esc", "ReadMe!", "Новая", "Чтение", "Запись", "Компиляция",
+          "Запуск", "Выход", "preproc.exe", "scaner.exe", "compiler.exe", "текущем каталоге"})
+        EXPECT_NE(all.find(word), std::string::npos) << word;
+}
+
+TEST(Help, AnyKeyClosesItAndTheEditorScreenComesBack) {
+    for (auto keys : {Keys("h"), Left(1)}) {
+        ScreenImage before;
+        auto& backend = Fresh(keys);
+        before = EditorScreen();
+        PointHelp();
+        EXPECT_EQ(backend.keys_read, static_cast<int>(keys.size()));
+        EXPECT_TRUE(SameCells(before, con::screen()));
+    }
+}

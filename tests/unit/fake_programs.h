@@ -4,24 +4,13 @@
 
 #include <string>
 
-namespace ternok::test {
+#include "harness.h"
 
-// A fresh directory made the current one; the old one comes back, and the
-// directory goes, when it is destroyed.
-struct ScratchDir {
-    std::string path;
-    std::string previous;
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-};
+namespace ternok::test {
 
 // Writes an executable "#!/bin/sh" script `name` with `body` after that line.
 void WriteScript(const std::string& name, const std::string& body);
-void WriteFile(const std::string& name, const std::string& bytes, int mode = 0644);
-std::string ReadFile(const std::string& name);
-bool FileExists(const std::string& name);
+void WriteFile(const std::string& name, const std::string& bytes, int mode);
 
 // The three translator tools: each prints `out` (printf format, so "\n"
 // works) and exits with its status; a compiler that succeeds first writes

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -147,10 +149,28 @@ bool Inside(VTermRect rect, int row, int col) {
            col < rect.end_col;
 }
 
+// Whole rows, the common case of a line feed on the last row, at the
+// speed a flood of output needs.
+int ScrollRows(int start, int end, int downward) {
+    Cell(*cells)[ScreenWidth] = con::mutable_screen().cells;
+    int moved = end - start - std::abs(downward);
+    if (moved > 0 && downward > 0)
+        std::memmove(cells[start], cells[start + downward], sizeof cells[0] * moved);
+    if (moved > 0 && downward < 0)
+        std::memmove(cells[start - downward], cells[start], sizeof cells[0] * moved);
+    int blank_from = downward > 0 ? std::max(start, end - downward) : start;
+    int blank_to = downward > 0 ? end : std::min(end, start - downward);
+    Cell blank = BlankCell();
+    for (int row = blank_from; row < blank_to; ++row) std::fill_n(cells[row], ScreenWidth, blank);
+    return 1;
+}
+
 // Moves the cells of rect up by `downward` rows and left by `rightward`
 // columns (negative: the other way); what comes in is blank. Covers line
 // feeds, scrolling regions and inserting or deleting lines and characters.
 int OnScrollRect(VTermRect rect, int downward, int rightward, void*) {
+    if (rightward == 0 && rect.start_col == 0 && rect.end_col == ScreenWidth)
+        return ScrollRows(rect.start_row, rect.end_row, downward);
     bool forward = downward > 0 || (downward == 0 && rightward > 0);
     int rows = rect.end_row - rect.start_row, cols = rect.end_col - rect.start_col;
     Cell blank = BlankCell();

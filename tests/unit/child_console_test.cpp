@@ -130,6 +130,25 @@ TEST(ChildScreen, EraseAndInsertUseTheConsoleOrPenColours) {
     EXPECT_EQ(Trim(Row(1)), "c def");
 }
 
+TEST(ChildScreen, ScrollingRegionsAndInsertedLinesMoveOnlyTheirRows) {
+    struct Case {
+        const char* out;
+        const char* rows[5];
+    } cases[] = {
+        {"\x1b[2;4r\x1b[4;1H\n", {"1", "3", "4", "", "5"}}, // a line feed in the region
+        {"\x1b[2;1H\x1b[1L", {"1", "", "2", "3", "4"}},     // a line inserted
+        {"\x1b[2;1H\x1b[2M", {"1", "4", "5", "", ""}},      // two deleted
+        {"\x1b[1;1H\x1bM", {"", "1", "2", "3", "4"}},       // reverse index at the top
+    };
+    for (auto c : cases) {
+        Begin();
+        Feed("1\r\n2\r\n3\r\n4\r\n5");
+        Feed(c.out);
+        EndChildScreen();
+        for (int y = 1; y <= 5; ++y) EXPECT_EQ(Trim(Row(y)), c.rows[y - 1]) << c.out + 1 << y;
+    }
+}
+
 TEST(ChildScreen, SecondScreenGivesBackTheCellsBeneath) {
     Begin();
     Feed("editor text");

@@ -16,7 +16,7 @@ void WriteScript(const std::string& name, const std::string& body) {
 namespace {
 
 std::string ToolBody(const FakeTool& tool) {
-    return "printf '" + tool.out + "'\nexit " + std::to_string(tool.status) + "\n";
+    return tool.before + "printf '" + tool.out + "'\nexit " + std::to_string(tool.status) + "\n";
 }
 
 } // namespace

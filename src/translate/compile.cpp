@@ -1,0 +1,116 @@
+// Compile: the grid goes to "ProgText.tmp", the three translator tools run
+// one after another on the shared screen, and the first failure is
+// reported in compile mode, below whatever the tools printed.
+#include <cstdio>
+#include <cstring>
+
+#include "editor/grid.h"
+#include "editor/screen.h"
+#include "platform/cp866.h"
+#include "translate/compile.h"
+#include "translate/errors.h"
+#include "translate/spawn.h"
+#include "ui/console.h"
+#include "ui/draw.h"
+#include "ui/filenames.h"
+#include "ui/window.h"
+
+namespace ternok {
+
+namespace {
+
+// ---- Temporary files ---------------------------------------------------------
+
+// Rows 0 to the last non-blank one, each its 78 cells, then LF and CR.
+bool WriteProgramText() {
+    std::FILE* file = std::fopen("ProgText.tmp", "wb");
+    if (file == nullptr) return false;
+    int16_t temp = LastNonBlankRow();
+    for (int16_t row = 0; row <= temp; ++row) {
+        std::fwrite(&Cell866(static_cast<unsigned>(row), 0), 1, MaxX, file);
+        std::fputc(10, file);
+        std::fputc(13, file);
+    }
+    std::fclose(file);
+    return true;
+}
+
+bool WriteExecutableName(const char* strtmp) {
+    std::FILE* file = std::fopen("FileName.tmp", "wb");
+    if (file == nullptr) return false;
+    std::fwrite(strtmp, 1, std::strlen(strtmp), file);
+    std::fclose(file);
+    return true;
+}
+
+// The program file name up to its first '.', then ".com".
+void MakeExecutableName(char* strtmp) {
+    constexpr size_t Longest = FileNameSize - 5; // room for ".com" and the NUL
+    size_t n = 0;
+    while (n < Longest && ProgramFileName[n] != '\0' && ProgramFileName[n] != '.') {
+        strtmp[n] = ProgramFileName[n];
+        ++n;
+    }
+    std::strcpy(strtmp + n, ".com");
+}
+
+// ---- Tools ----------------------------------------------------------------------
+
+// A tool delivers the codes 256-258 as its exit statuses 1-3, the only ones
+// below 145 that it gives.
+int16_t ToolStatus(int16_t status) {
+    return status >= 1 && status <= 3 ? static_cast<int16_t>(status + 255) : status;
+}
+
+// The file a failure report names: the tool itself when it cannot be
+// started, its input for 201, its output for 203; otherwise unchanged.
+void NameFailedFile(int16_t error, const char* tool, const char* input, const char* output) {
+    const char* name = error == -1 ? tool : error == 201 ? input : error == 203 ? output : nullptr;
+    if (name != nullptr) std::snprintf(WorkFileName, FileNameSize, "%s", name);
+}
+
+} // namespace
+
+// ---- The command ----------------------------------------------------------------
+
+void PointCompile() {
+    con::textbackground(0);
+    con::textcolor(9);
+    con::clrscr();
+    CoMo = 1;
+    con::textcolor(4);
+    center(2, "Компиляция"_cp);
+    if (!WriteProgramText()) return ErrorManager(459);
+
+    int16_t error = ToolStatus(spawnl(P_WAIT, "preproc.exe", "  ", nullptr));
+    if (error != 0) {
+        NameFailedFile(error, "preproc.exe", "ProgText.tmp", "Phase01.tmp");
+        return ErrorManager(error);
+    }
+    error = ToolStatus(spawnl(P_WAIT, "scaner.exe", "  ", nullptr));
+    if (error != 0) {
+        NameFailedFile(error, "scaner.exe", "Phase01.tmp", "Phase02.tmp");
+        return ErrorManager(error);
+    }
+
+    char strtmp[FileNameSize];
+    MakeExecutableName(strtmp);
+    std::strcpy(ComFileName, strtmp);
+    if (!WriteExecutableName(strtmp)) return ErrorManager(459);
+    error = ToolStatus(spawnl(P_WAIT, "compiler.exe", strtmp, "  ", nullptr));
+    if (error != 0) {
+        NameFailedFile(error, "compiler.exe", "Phase02.tmp", strtmp);
+        return ErrorManager(error);
+    }
+
+    con::textcolor(14);
+    con::printf("\n\n");
+    con::cprintf("%s", " Компиляция закончилась успешно."_cp);
+    con::printf("\n");
+    con::cprintf("%s", " Hажмите любую клавишу ..."_cp);
+    KeyWait();
+    showscreen();
+    CoMo = 0;
+}
+
+} // namespace ternok

@@ -1,0 +1,255 @@
+// Compile with fake translator tools: the success screen, the temporary
+// files byte for byte, the executable's name, and each failure with the
+// file it names and the code it reports.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+
+#include "editor/grid.h"
+#include "fake_programs.h"
+#include "harness.h"
+#include "translate/compile.h"
+#include "translate/errors.h"
+#include "ui/console.h"
+#include "ui/filenames.h"
+
+using namespace ternok;
+using namespace ternok::test;
+
+namespace {
+
+std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// Runs Compile on a blank grid, after `setup`, with `keys`; stops at the
+// first key wait the keys do not cover.
+ScriptedBackend& Compile(std::vector<int> keys, const std::function<void()>& setup = {}) {
+    RunWithKeys(std::move(keys), [&] {
+        FillGridWithSpaces();
+        if (setup) setup();
+        PointCompile();
+    });
+    return *static_cast<ScriptedBackend*>(con::attached());
+}
+
+std::string Record(const std::string& text) {
+    std::string row = text + std::string(MaxX - text.size(), ' ');
+    return row + "\n\r";
+}
+
+} // namespace
+
+// ---- Success ---------------------------------------------------------------
+
+TEST(Compile, SuccessScreenAfterSilentTools) {
+    ScratchDir dir;
+    WriteFakeTools({}, {}, {});
+    Compile({});
+    EXPECT_EQ(Trim(Row(2)), Rep(" ", 34) + "Компиляция");
+    EXPECT_EQ(Fg(35, 2), 4);
+    EXPECT_EQ(Trim(Row(4)), " Компиляция закончилась успешно.");
+    EXPECT_EQ(Trim(Row(5)), " Hажмите любую клавишу ...");
+    EXPECT_EQ(At(2, 5).ch, 'H'); // the Latin letter
+    EXPECT_EQ(Fg(2, 4), 14);
+    EXPECT_EQ(Fg(2, 5), 14);
+    EXPECT_EQ(Bg(2, 5), 0);
+    EXPECT_EQ(CoMo, 1); // still compiling while it waits
+    EXPECT_EQ(std::string(ComFileName), "Zero.com");
+    EXPECT_EQ(FileBytes("FileName.tmp"), "Zero.com");
+    EXPECT_TRUE(FileExists("Zero.com"));
+}
+
+TEST(Compile, SuccessTakesOneWholeKeyAndRedrawsTheEditor) {
+    ScratchDir dir;
+    WriteFakeTools({}, {}, {});
+    auto& backend = Compile(std::vector<int>{PauseForChild} + Up());
+    EXPECT_EQ(backend.keys_read, 2); // the extended key whole, nothing left over
+    EXPECT_EQ(CoMo, 0);
+    EXPECT_NE(Row(1).find("Ternok"), std::string::npos);
+}
+
+TEST(Compile, ToolOutputStaysAndTheSuccessLinesFollowIt) {
+    ScratchDir dir;
+    WriteFakeTools({"pre\\n"}, {"scan one\\nscan two\\n"}, {"comp"});
+    Compile({});
+    EXPECT_EQ(Row(2, 35, 47), "Компиляцияpre"); // from where the title left the cursor
+    EXPECT_EQ(Trim(Row(3)), "scan one");
+    EXPECT_EQ(Trim(Row(4)), "scan two");
+    EXPECT_EQ(Trim(Row(5)), "comp");
+    EXPECT_EQ(Fg(1, 3), 9); // plain output keeps the light blue of the cleared screen
+    EXPECT_EQ(Trim(Row(6)), "");
+    EXPECT_EQ(Trim(Row(7)), " Компиляция закончилась успешно.");
+    EXPECT_EQ(Trim(Row(8)), " Hажмите любую клавишу ...");
+}
+
+// ---- Temporary files ------------------------------------------------------------
+
+TEST(Compile, ProgramTextFileHoldsTheRowsUpToTheLastNonBlankOne) {
+    struct Case {
+        const char* name;
+        std::function<void()> fill;
+        std::string bytes;
+    } cases[] = {
+        {"blank grid", [] {}, ""},
+        {"rows 0 and 5",
+         [] {
+             SetGrid(0, 0, "begin");
+             SetGrid(5, 3, "end");
+         },
+         Record("begin") + Rep(Record(""), 4) + Record("   end")},
+        {"row 107 only", [] { SetGrid(107, 77, "x"); },
+         Rep(Record(""), 107) + Record(std::string(77, ' ') + "x")},
+        {"CP866 bytes", [] { SetGrid(0, 0, "\x80\xff"); }, Record("\x80\xff")},
+    };
+    for (auto& c : cases) {
+        ScratchDir dir;
+        WriteFakeTools({}, {}, {});
+        Compile({}, c.fill);
+        EXPECT_EQ(FileBytes("ProgText.tmp"), c.bytes) << c.name;
+    }
+    ScratchDir dir;
+    WriteFakeTools({}, {}, {});
+    Compile({}, [] { SetGrid(107, 0, "x"); });
+    EXPECT_EQ(FileBytes("ProgText.tmp").size(), 8640u);
+}
+
+TEST(Compile, ExecutableNameIsTheProgramNameUpToItsFirstDotThenCom) {
+    struct Case {
+        const char *program, *executable;
+    } cases[] = {
+        {"Zero.tnk", "Zero.com"}, {"prog", "prog.com"},       {"a.b.c", "a.com"},
+        {".hidden", ".com"},      {"dir/x.tnk", "dir/x.com"},
+    };
+    for (auto c : cases) {
+        ScratchDir dir;
+        mkdir("dir", 0755);
+        WriteFakeTools({}, {}, {"", 0, "printf '%s:[%s]' \"$#\" \"$1\" > args\n"});
+        Compile({}, [&] { std::strcpy(ProgramFileName, c.program); });
+        EXPECT_EQ(std::string(ComFileName), c.executable) << c.program;
+        EXPECT_EQ(FileBytes("FileName.tmp"), c.executable) << c.program;
+        EXPECT_EQ(FileBytes("args"), "1:[  ]") << c.program; // the name stands in argv[0]
+        EXPECT_EQ(std::string(ProgramFileName), c.program);
+    }
+}
+
+// ---- Failures ---------------------------------------------------------------------
+
+TEST(Compile, MissingToolIsReportedWithItsNameAndTwoWaits) {
+    for (const char* tool : {"preproc.exe", "scaner.exe", "compiler.exe"}) {
+        ScratchDir dir;
+        WriteFakeTools({}, {}, {});
+        std::remove(tool);
+        Compile({});
+        EXPECT_EQ(std::string(WorkFileName), tool);
+        EXPECT_EQ(Trim(Row(4)), " Ошибка !!!") << tool;
+        EXPECT_EQ(Trim(Row(5)), " ErrorCode: -1. errno: 2.") << tool;
+        EXPECT_EQ(Trim(Row(8)), std::string("    - ") + tool);
+        EXPECT_EQ(Trim(Row(11)), ""); // the first wait comes before the closing lines
+        Compile({PauseForChild, 'a'});
+        EXPECT_EQ(Trim(Row(11)), " Компиляция невозможна.") << tool;
+        EXPECT_EQ(Trim(Row(12)), " Hажмите любую клавишу ...");
+        auto& backend = Compile({PauseForChild, 'a', 'b'});
+        EXPECT_EQ(backend.keys_read, 2);
+        EXPECT_EQ(CoMo, 0);
+        EXPECT_NE(Row(1).find("Ternok"), std::string::npos);
+    }
+}
+
+TEST(Compile, FailedToolNamesItsFileByStatus) {
+    struct Case {
+        int stage; // 0 preproc, 1 scaner, 2 compiler
+        int status;
+        const char* name;
+    } cases[] = {
+        {0, 201, "ProgText.tmp"}, {0, 203, "Phase01.tmp"}, {1, 201, "Phase01.tmp"},
+        {1, 203, "Phase02.tmp"},  {2, 201, "Phase02.tmp"}, {2, 203, "Zero.com"},
+        {0, 202, "kept.name"},    {2, 202, "kept.name"},   {1, 245, "kept.name"},
+        {2, 99, "kept.name"},
+    };
+    for (auto c : cases) {
+        ScratchDir dir;
+        FakeTool tools[3] = {};
+        tools[c.stage].status = c.status;
+        WriteFakeTools(tools[0], tools[1], tools[2]);
+        Compile({}, [] { std::strcpy(WorkFileName, "kept.name"); });
+        std::string where = std::to_string(c.stage) + "/" + std::to_string(c.status);
+        EXPECT_EQ(std::string(WorkFileName), c.name) << where;
+        EXPECT_EQ(Trim(Row(5)), " ErrorCode: " + std::to_string(c.status) + ".") << where;
+    }
+}
+
+TEST(Compile, ToolStatusesOneToThreeAreCodes256To258) {
+    struct Case {
+        int status, code;
+        const char* explanation;
+    } cases[] = {
+        {1, 256, "    - Неверная операция сравнения."},
+        {2, 257, "    - Отсутствует then."},
+        {3, 258, "    - Отсутствует fi."},
+        {4, 4, ""},
+        {137, 137, ""},
+    };
+    for (auto c : cases) {
+        for (int stage = 0; stage < 3; ++stage) {
+            ScratchDir dir;
+            FakeTool tools[3] = {};
+            tools[stage].status = c.status;
+            WriteFakeTools(tools[0], tools[1], tools[2]);
+            Compile({});
+            EXPECT_EQ(Trim(Row(5)), " ErrorCode: " + std::to_string(c.code) + ".") << c.status;
+            EXPECT_EQ(Trim(Row(7)), c.explanation) << c.status;
+        }
+    }
+}
+
+TEST(Compile, ToolKilledBySignalIsNeverSuccess) {
+    ScratchDir dir;
+    WriteFakeTools({}, {"", 0, "kill -SEGV $$\n"}, {});
+    Compile({});
+    EXPECT_EQ(Trim(Row(5)), " ErrorCode: 139.");
+    EXPECT_FALSE(FileExists("FileName.tmp")); // the compiler never came
+}
+
+TEST(Compile, TemporaryFileThatCannotBeCreatedIs459) {
+    {
+        ScratchDir dir;
+        WriteFakeTools({"", 0, "touch ran\n"}, {}, {});
+        mkdir("ProgText.tmp", 0755);
+        Compile({}, [] { std::strcpy(ComFileName, "old.com"); });
+        EXPECT_EQ(Trim(Row(5)), " ErrorCode: 459.");
+        EXPECT_EQ(Trim(Row(6)), " Пояснение:");
+        EXPECT_EQ(Trim(Row(8)), " Компиляция невозможна.");
+        EXPECT_FALSE(FileExists("ran"));
+        EXPECT_EQ(std::string(ComFileName), "old.com");
+    }
+    {
+        ScratchDir dir;
+        WriteFakeTools({}, {"", 0, "touch ran\n"}, {});
+        mkdir("FileName.tmp", 0755);
+        Compile({});
+        EXPECT_EQ(Trim(Row(5)), " ErrorCode: 459.");
+        EXPECT_TRUE(FileExists("ran"));
+        EXPECT_EQ(std::string(ComFileName), "Zero.com"); // named before the file failed
+    }
+}
+
+TEST(Compile, ExecutableNameChangesOnlyOnceNamed) {
+    struct Case {
+        int stage;
+        const char* com;
+    } cases[] = {{0, "old.com"}, {1, "old.com"}, {2, "Zero.com"}};
+    for (auto c : cases) {
+        ScratchDir dir;
+        FakeTool tools[3] = {};
+        tools[c.stage].status = 250;
+        WriteFakeTools(tools[0], tools[1], tools[2]);
+        Compile({PauseForChild, 'a', 'b'}, [] { std::strcpy(ComFileName, "old.com"); });
+        EXPECT_EQ(std::string(ComFileName), c.com) << c.stage;
+        EXPECT_EQ(CoMo, 0);
+    }
+}

@@ -1,0 +1,154 @@
+// Run with small programs in place of the produced executable: the screen
+// they print on, the closing lines after them, the keyboard they read, and
+// the programs that would not end by themselves.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "fake_programs.h"
+#include "harness.h"
+#include "translate/compile.h"
+#include "translate/errors.h"
+#include "ui/console.h"
+#include "ui/filenames.h"
+
+using namespace ternok;
+using namespace ternok::test;
+
+namespace {
+
+std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+const std::string Finished = Rep(" ", 23) + "Программа завершила свою работу.";
+const std::string PressKey = Rep(" ", 28) + "Нажмите любую клавишу ...";
+
+// Runs `program` as Zero.com, the name a Compile left, with `keys`.
+ScriptedBackend& RunProgramFile(const std::string& program, std::vector<int> keys = {}) {
+    WriteScript("Zero.com", program);
+    RunWithKeys(std::move(keys), [] {
+        std::strcpy(ComFileName, "Zero.com");
+        PointRun();
+    });
+    return *static_cast<ScriptedBackend*>(con::attached());
+}
+
+} // namespace
+
+TEST(Run, BeforeAnyCompileReportsCodeOneWithNoName) {
+    ScratchDir dir;
+    RunWithKeys({'a'}, PointRun);
+    EXPECT_EQ(Trim(Row(4)), " ErrorCode: 1.");
+    EXPECT_EQ(Trim(Row(8)), "    - Файл");
+    EXPECT_EQ(Trim(Row(9)), "    -");
+    EXPECT_EQ(Trim(Row(10)), "    - не найден ...");
+    EXPECT_EQ(std::string(WorkFileName), "");
+    RunWithKeys({'a', 0, 80}, PointRun);
+    EXPECT_EQ(static_cast<ScriptedBackend*>(con::attached())->keys_read,
+              3); // two waits, the second an extended key
+    EXPECT_NE(Row(1).find("Ternok"), std::string::npos);
+}
+
+TEST(Run, MissingExecutableIsNamed) {
+    ScratchDir dir;
+    RunWithKeys({}, [] {
+        std::strcpy(ComFileName, "gone.com");
+        PointRun();
+    });
+    EXPECT_EQ(Trim(Row(9)), "    - gone.com");
+    EXPECT_EQ(std::string(WorkFileName), "gone.com");
+}
+
+TEST(Run, ClosingLinesFollowWhatTheProgramPrinted) {
+    struct Case {
+        const char* program;
+        int row; // of the first closing line
+    } cases[] = {
+        {"exit 0\n", 3},
+        {"printf hello\n", 3},
+        {"echo hello\n", 4},
+        {"echo hello\nexit 5\n", 4}, // the exit status is not used
+        {"printf 'a\\nb\\nc\\n'\n", 6},
+    };
+    for (auto c : cases) {
+        ScratchDir dir;
+        RunProgramFile(c.program);
+        EXPECT_EQ(Trim(Row(c.row)), Finished) << c.program;
+        EXPECT_EQ(Trim(Row(c.row + 1)), PressKey) << c.program;
+        EXPECT_EQ(Fg(24, c.row), 14);
+        EXPECT_EQ(At(29, c.row + 1).ch, 141); // the Cyrillic Н
+    }
+}
+
+TEST(Run, ProgramOutputShowsOnTheClearedScreen) {
+    ScratchDir dir;
+    RunProgramFile("printf 'hello\\n\\033[31mКрасный\\033[0m обычный\\n'\n");
+    EXPECT_EQ(Trim(Row(1)), "hello");
+    EXPECT_EQ(Fg(1, 1), 15);
+    EXPECT_EQ(Trim(Row(2)), "Красный обычный");
+    EXPECT_EQ(At(1, 2).ch, 138); // К in CP866
+    EXPECT_EQ(Fg(1, 2), 4);
+    EXPECT_EQ(Fg(9, 2), 15); // after the reset the cells keep the screen's white
+}
+
+TEST(Run, CursorLeftOnTheLastRowScrollsTheClosingLinesIn) {
+    ScratchDir dir;
+    RunProgramFile("i=0; while [ $i -lt 30 ]; do echo line$i; i=$((i+1)); done\n");
+    EXPECT_EQ(Trim(Row(21)), "line29");
+    EXPECT_EQ(Trim(Row(23)), "");
+    EXPECT_EQ(Trim(Row(24)), Finished);
+    EXPECT_EQ(Trim(Row(25)), PressKey);
+}
+
+TEST(Run, ProgramReadsALineTypedAtTheKeyboard) {
+    struct Case {
+        std::vector<int> keys;
+        const char* typed;
+        const char* got;
+    } cases[] = {
+        {Keys("abc") + Enter, "abc", "got:abc"},
+        {Keys("abx") + Backspace + 'c' + Enter, "abc", "got:abc"},
+        {Keys(Cp866("Жук")) + Backspace + Enter, "Жу", "got:Жу"}, // a whole letter erased
+    };
+    for (auto& c : cases) {
+        ScratchDir dir;
+        auto& backend = RunProgramFile("read line; echo \"got:$line\"\n", c.keys + PauseForChild);
+        EXPECT_EQ(Trim(Row(1)), c.typed); // the terminal's echo
+        EXPECT_EQ(Trim(Row(2)), c.got);
+        EXPECT_EQ(backend.keys_read, static_cast<int>(c.keys.size()));
+    }
+}
+
+TEST(Run, CtrlCInterruptsAProgramThatWouldNotEnd) {
+    for (const char* program : {"echo start\nwhile :; do :; done\n", "yes flood\n"}) {
+        ScratchDir dir;
+        auto& backend = RunProgramFile(program, {3, PauseForChild});
+        EXPECT_EQ(backend.keys_read, 1) << program;
+        int row = 1;
+        while (row < 25 && Trim(Row(row)) != Finished) ++row;
+        EXPECT_EQ(Trim(Row(row + 1)), PressKey) << program;
+    }
+}
+
+TEST(Run, FloodOfOutputEndsWithTheLastLinesOnScreen) {
+    ScratchDir dir;
+    RunProgramFile("yes 0123456789abcdef | head -n 200000\necho end\n");
+    EXPECT_EQ(Trim(Row(1)), "0123456789abcdef");
+    EXPECT_EQ(Trim(Row(20)), "0123456789abcdef");
+    EXPECT_EQ(Trim(Row(21)), "end");
+    EXPECT_EQ(Trim(Row(24)), Finished);
+}
+
+TEST(Run, BackgroundProcessHoldingTheTerminalDoesNotHangRun) {
+    ScratchDir dir;
+    RunProgramFile("(trap '' HUP; exec sleep 60) &\necho $! > bg.pid\necho done\n");
+    EXPECT_EQ(Trim(Row(1)), "done");
+    EXPECT_EQ(Trim(Row(4)), Finished);
+    pid_t bg = std::stoi(FileBytes("bg.pid"));
+    EXPECT_EQ(kill(bg, 0), 0); // still there, still holding the terminal
+    kill(bg, SIGKILL);
+}

@@ -1,0 +1,480 @@
+// New, Read and Save: the program text file format byte for byte, the
+// reader's rules, the error screens, and a failed Save or Read that leaves
+// everything as it was.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/commands.h"
+#include "commands/textfile.h"
+#include "editor/grid.h"
+#include "harness.h"
+#include "ui/filenames.h"
+
+using namespace ternok;
+using namespace ternok::test;
+
+namespace {
+
+// Keys that replace the prompt's name with `name` and confirm it.
+std::vector<int> Name(const std::string& name) {
+    return std::vector<int>(40, Backspace) + Keys(name) + Enter;
+}
+
+std::string Record(const std::string& text) {
+    return text + std::string(MaxX - text.size(), ' ') + "\n\r";
+}
+
+// The grid as the rows up to the last non-blank one, trailing blanks
+// dropped.
+std::vector<std::string> GridRows() {
+    std::vector<std::string> rows;
+    for (int r = LastNonBlankRow(); r >= 0; --r) rows.insert(rows.begin(), GridRow(r));
+    return rows;
+}
+
+std::vector<std::string> Lines(int n, const std::string& prefix = "line ") {
+    std::vector<std::string> rows;
+    for (int i = 0; i < n; ++i) rows.push_back(prefix + std::to_string(i));
+    return rows;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const std::string& end) {
+    std::string s;
+    for (const auto& l : lines) s += l + end;
+    return s;
+}
+
+// A grid with text and the cursor away from the start, to see what a
+// command changes.
+void SomeText() {
+    SetGrid(0, 0, "old text");
+    SetGrid(5, 3, "more");
+    XPos = 4;
+    YPos = 2;
+    NumberFirstLine = 1;
+    std::strcpy(ProgramFileName, "old.tnk");
+}
+
+bool UnchangedSomeText() {
+    return GridRow(0) == "old text" && GridRow(5) == "   more" && LastNonBlankRow() == 5 &&
+           XPos == 4 && YPos == 2 && NumberFirstLine == 1 &&
+           std::string(ProgramFileName) == "old.tnk";
+}
+
+// Screen row y without its trailing blanks.
+std::string Line(int y) {
+    std::string r = Row(y);
+    return r.erase(r.find_last_not_of(' ') + 1);
+}
+
+bool ShowsError(int code) {
+    return Row(3).find("Ошибка !!!") != std::string::npos &&
+           Row(4).find("ErrorCode: " + std::to_string(code) + ".") != std::string::npos;
+}
+
+} // namespace
+
+// ---- New ---------------------------------------------------------------------------
+
+TEST(New, BlankGridDefaultNameCursorHome) {
+    RunWithKeys({}, [] {
+        FillGridWithSpaces();
+        SomeText();
+        PointNew();
+    });
+    EXPECT_EQ(LastNonBlankRow(), -1);
+    EXPECT_STREQ(ProgramFileName, "Zero.tnk");
+    EXPECT_EQ(XPos + YPos + NumberFirstLine, 0);
+    EXPECT_EQ(Row(4, 1, 14), "╔══ Zero.tnk ═");
+}
+
+// ---- Save ---------------------------------------------------------------------------
+
+TEST(Save, WritesRecordsUpToTheLastNonBlankRow) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<unsigned, std::string>> text;
+        std::string bytes;
+    } cases[] = {
+        {"blank grid", {}, ""},
+        {"row 0 only", {{0, "begin"}}, Record("begin")},
+        {"a full row", {{0, Rep("x", 78)}}, Rep("x", 78) + "\n\r"},
+        {"blank rows between",
+         {{0, "a"}, {3, "  b"}},
+         Record("a") + Record("") + Record("") + Record("  b")},
+        {"row 107", {{107, "z"}}, Rep(Record(""), 107) + Record("z")},
+        {"bytes 128 to 255", {{0, "\x80\xa0\xe0\xff\xb0"}}, Record("\x80\xa0\xe0\xff\xb0")},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        RunWithKeys(Name("out.tnk"), [&] {
+            FillGridWithSpaces();
+            for (auto& [row, text] : c.text) SetGrid(row, 0, text);
+            PointSave();
+        });
+        EXPECT_EQ(FileBytes("out.tnk"), c.bytes) << c.what;
+        EXPECT_STREQ(ProgramFileName, "out.tnk") << c.what;
+        EXPECT_EQ(DirNames(), std::vector<std::string>{"out.tnk"}) << c.what;
+    }
+}
+
+TEST(Save, AdoptsTheNameAndKeepsTheCursor) {
+    ScratchDir dir;
+    RunWithKeys(Name("p.tnk"), [] {
+        FillGridWithSpaces();
+        SomeText();
+        PointSave();
+    });
+    EXPECT_STREQ(ProgramFileName, "p.tnk");
+    EXPECT_EQ(Row(4, 1, 11), "╔══ p.tnk ═");
+    EXPECT_EQ(XPos, 4);
+    EXPECT_EQ(YPos, 2);
+    EXPECT_EQ(NumberFirstLine, 1);
+}
+
+TEST(Save, CancelledWritesNothing) {
+    ScratchDir dir;
+    RunWithKeys(Keys("x") + Esc, [] {
+        FillGridWithSpaces();
+        SomeText();
+        PointSave();
+    });
+    EXPECT_TRUE(DirNames().empty());
+    EXPECT_TRUE(UnchangedSomeText());
+}
+
+TEST(Save, ReplacesAnOldFileKeepingItsPermissionBits) {
+    ScratchDir dir;
+    MakeFile("p.tnk", "old content that is longer than the new one\n\r");
+    chmod("p.tnk", 0640);
+    RunWithKeys(Name("p.tnk"), [] {
+        FillGridWithSpaces();
+        SetGrid(0, 0, "new");
+        PointSave();
+    });
+    EXPECT_EQ(FileBytes("p.tnk"), Record("new"));
+    struct stat st;
+    ASSERT_EQ(stat("p.tnk", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(DirNames(), std::vector<std::string>{"p.tnk"});
+}
+
+TEST(Save, WritesThroughASymbolicLinkToItsTarget) {
+    ScratchDir dir;
+    mkdir("sub", 0755);
+    MakeFile("sub/real.tnk", "old");
+    ASSERT_EQ(symlink("sub/real.tnk", "link.tnk"), 0);
+    ASSERT_EQ(symlink("missing.tnk", "sub/dangling.tnk"), 0);
+    RunWithKeys(Name("link.tnk") + Name("sub/dangling.tnk"), [] {
+        FillGridWithSpaces();
+        SetGrid(0, 0, "new");
+        PointSave();
+        PointSave();
+    });
+    struct stat st;
+    ASSERT_EQ(lstat("link.tnk", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(FileBytes("sub/real.tnk"), Record("new"));
+    EXPECT_EQ(FileBytes("sub/missing.tnk"), Record("new"));
+    EXPECT_EQ(DirNames("sub"),
+              (std::vector<std::string>{"dangling.tnk", "missing.tnk", "real.tnk"}));
+}
+
+TEST(Save, ADeviceIsWrittenDirectlyNeverReplaced) {
+    RunWithKeys(Name("/dev/null"), [] {
+        FillGridWithSpaces();
+        SetGrid(0, 0, "x");
+        PointSave();
+    });
+    EXPECT_STREQ(ProgramFileName, "/dev/null");
+    struct stat st;
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// Nobody reads the FIFO: a wait for a reader would hang the editor.
+TEST(Save, AFifoWithoutAReaderIsAFailureNotAHang) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    RunWithKeys(Name("fifo"), [] {
+        FillGridWithSpaces();
+        SomeText();
+        PointSave();
+    });
+    EXPECT_TRUE(ShowsError(203));
+    EXPECT_TRUE(UnchangedSomeText());
+}
+
+TEST(Save, ANameThatCannotBeWrittenShows203) {
+    ScratchDir dir;
+    mkdir("adir", 0755);
+    for (const char* name : {"", "adir", "nodir/x.tnk"}) {
+        RunWithKeys(Name(name), [] {
+            FillGridWithSpaces();
+            SomeText();
+            PointSave();
+        });
+        EXPECT_TRUE(ShowsError(203)) << name;
+        EXPECT_EQ(Row(7, 1, 6 + static_cast<int>(std::strlen(name))), "    - " + std::string(name))
+            << name;
+        EXPECT_TRUE(UnchangedSomeText()) << name;
+    }
+    EXPECT_EQ(DirNames(), std::vector<std::string>{"adir"});
+}
+
+// Every step of putting the new file in place may fail; the old file must
+// survive each, with no temporary file left and the old name kept.
+TEST(Save, AnyFailureLeavesTheOldFileAndShows203) {
+    struct Fault {
+        const char* what;
+        void (*inject)();
+    } faults[] = {
+        {"open", [] { Files.open = [](const char*, int, mode_t) { return errno = EACCES, -1; }; }},
+        {"write",
+         [] {
+             Files.write = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; };
+         }},
+        {"short write, then full disk",
+         [] {
+             Files.write = [](int fd, const void* b, size_t n) -> ssize_t {
+                 static bool first = true;
+                 if (!first) return errno = ENOSPC, -1;
+                 first = false;
+                 return ::write(fd, b, n / 2);
+             };
+         }},
+        {"fsync", [] { Files.fsync = [](int) { return errno = EIO, -1; }; }},
+        {"close",
+         [] {
+             Files.close = [](int fd) {
+                 ::close(fd);
+                 return errno = EIO, -1;
+             };
+         }},
+        {"rename",
+         [] { Files.rename = [](const char*, const char*) { return errno = EXDEV, -1; }; }},
+        {"fchmod", [] { Files.fchmod = [](int, mode_t) { return errno = EPERM, -1; }; }},
+    };
+    for (const Fault& f : faults) {
+        ScratchDir dir;
+        MakeFile("p.tnk", Record("old"));
+        RunWithKeys(Name("p.tnk") + Enter, [&] {
+            FillGridWithSpaces();
+            SomeText();
+            f.inject();
+            PointSave();
+        });
+        EXPECT_EQ(FileBytes("p.tnk"), Record("old")) << f.what;
+        EXPECT_EQ(DirNames(), std::vector<std::string>{"p.tnk"}) << f.what;
+        EXPECT_TRUE(UnchangedSomeText()) << f.what;
+        EXPECT_EQ(Row(1).find("Ternok") != std::string::npos, true) << f.what; // after the key
+        ResetFileOps();
+    }
+}
+
+TEST(Save, ShowsTheErrorScreenUntilAKey) {
+    ScratchDir dir;
+    MakeFile("p.tnk", Record("old"));
+    RunWithKeys(Name("p.tnk"), [] {
+        FillGridWithSpaces();
+        SomeText();
+        Files.fsync = [](int) { return errno = EIO, -1; };
+        PointSave();
+    });
+    EXPECT_TRUE(ShowsError(203));
+    EXPECT_EQ(Line(7), "    - p.tnk");
+    EXPECT_EQ(Row(8, 1, 17), "    - для записи.");
+}
+
+// A real full file system: a small tmpfs, filled before the save. Needs the
+// right to mount; skipped where that is not given.
+TEST(Save, AFullFileSystemLeavesTheOldFile) {
+    ScratchDir dir;
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no right to a mount namespace here";
+    mkdir("fs", 0755);
+    if (mount("tmpfs", "fs", "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount tmpfs";
+    MakeFile("fs/p.tnk", Record("old"));
+    int fd = open("fs/filler", O_WRONLY | O_CREAT, 0644);
+    std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+    RunWithKeys(Name("fs/p.tnk"), [] {
+        FillGridWithSpaces();
+        SomeText();
+        SetGrid(107, 0, "the whole grid is written");
+        PointSave();
+    });
+    bool shown = ShowsError(203);
+    std::string old = FileBytes("fs/p.tnk");
+    std::vector<std::string> names = DirNames("fs");
+    umount2("fs", MNT_DETACH);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(old, Record("old"));
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "p.tnk"}));
+    EXPECT_STREQ(ProgramFileName, "old.tnk");
+}
+
+// ---- Read ---------------------------------------------------------------------------
+
+TEST(Read, MapsTheFileIntoTheGrid) {
+    const std::string l78 = Rep("abcdefghij", 7) + "klmnopqr", l100 = Rep("0123456789", 10);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"records as Save writes them", Record("a") + Record("") + Record(" b"), {"a", "", " b"}},
+        {"CR LF", "ab\r\ncd\r\n", {"ab", "cd"}},
+        {"LF CR", "ab\n\rcd", {"ab", "cd"}},
+        {"LF only runs on", "ab\ncd\nef\n", {"abcdef"}},
+        {"CR only", "ab\rcd\r", {"ab", "cd"}},
+        {"empty lines dropped", "\r\n\r\nab\r\n\r\n\r\ncd\r\n", {"ab", "cd"}},
+        {"a TAB is one space", "\ta\t\tb", {" a  b"}},
+        {"other control bytes dropped",
+         "a\x01\x1b\x7f\x0c"
+         "b",
+         {"a\x7f"
+          "b"}},
+        {"78 characters fill one row", l78 + "\r\nx\r\n", {l78, "x"}},
+        {"100 characters wrap", l100 + "\r\n", {l100.substr(0, 78), l100.substr(78)}},
+        {"bytes 128 to 255 kept", "\x80\xaf\xe0\xff\xc9\xcd", {"\x80\xaf\xe0\xff\xc9\xcd"}},
+        {"108 lines", Joined(Lines(108), "\r\n"), Lines(108)},
+        {"108 lines, no end after the last", Joined(Lines(107), "\r\n") + "line 107", Lines(108)},
+        {"108 full rows, wrapped", Rep(l78, 108), std::vector<std::string>(108, l78)},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        MakeFile("in.tnk", c.bytes);
+        int status = RunWithKeys(Name("in.tnk"), [] {
+            FillGridWithSpaces();
+            SomeText();
+            PointRead();
+        });
+        EXPECT_EQ(status, -1) << c.what;
+        EXPECT_EQ(GridRows(), c.rows) << c.what;
+        EXPECT_FALSE(ShowsError(202)) << c.what;
+        EXPECT_STREQ(ProgramFileName, "in.tnk") << c.what;
+        EXPECT_EQ(XPos + YPos + NumberFirstLine, 0) << c.what;
+    }
+}
+
+TEST(Read, ATextLongerThanTheGridShows202AndKeepsItsFirstRows) {
+    ScratchDir dir;
+    MakeFile("long.tnk", Joined(Lines(109), "\r\n") + Joined(Lines(5, "more "), "\r\n"));
+    RunWithKeys(Name("long.tnk"), [] {
+        FillGridWithSpaces();
+        SomeText();
+        PointRead();
+    });
+    EXPECT_TRUE(ShowsError(202)); // waits for its key
+    EXPECT_EQ(Line(7), "    - long.tnk");
+    RunWithKeys(Name("long.tnk") + Enter, [] {
+        FillGridWithSpaces();
+        SomeText();
+        PointRead();
+    });
+    EXPECT_EQ(GridRows(), Lines(108));
+    EXPECT_STREQ(ProgramFileName, "long.tnk");
+    EXPECT_EQ(XPos + YPos + NumberFirstLine, 0);
+    EXPECT_EQ(Row(5, 2, 7), "line 0");
+    EXPECT_EQ(Row(4, 1, 14), "╔══ long.tnk ═");
+}
+
+TEST(Read, AFileThatCannotBeOpenedShows201AndChangesNothing) {
+    ScratchDir dir;
+    for (const char* name : {"missing.tnk", ""}) {
+        RunWithKeys(Name(name), [] {
+            FillGridWithSpaces();
+            SomeText();
+            PointRead();
+        });
+        EXPECT_TRUE(ShowsError(201)) << name;
+        EXPECT_EQ(Row(7, 1, 6 + static_cast<int>(std::strlen(name))), "    - " + std::string(name));
+        EXPECT_EQ(Row(8, 1, 17), "    - для чтения.");
+        EXPECT_TRUE(UnchangedSomeText()) << name;
+    }
+}
+
+TEST(Read, CancelledChangesNothing) {
+    ScratchDir dir;
+    MakeFile("in.tnk", "text");
+    RunWithKeys(Keys("x") + Esc, [] {
+        FillGridWithSpaces();
+        SomeText();
+        PointRead();
+    });
+    EXPECT_TRUE(UnchangedSomeText());
+}
+
+// A read error part way through is not an end of file: the text, cursor and
+// name stay as they were, and 201 is shown.
+TEST(Read, AReadErrorLeavesEverythingAsItWas) {
+    ScratchDir dir;
+    MakeFile("in.tnk", Joined(Lines(100), "\r\n"));
+    for (bool after_some : {false, true}) {
+        RunWithKeys(Name("in.tnk"), [&] {
+            FillGridWithSpaces();
+            SomeText();
+            if (after_some)
+                Files.read = [](int fd, void* buf, size_t) -> ssize_t {
+                    static int calls = 0;
+                    if (calls++ == 0) return ::read(fd, buf, 100);
+                    return errno = EIO, -1;
+                };
+            else
+                Files.read = [](int, void*, size_t) -> ssize_t { return errno = EIO, -1; };
+            PointRead();
+        });
+        EXPECT_TRUE(ShowsError(201)) << after_some;
+        EXPECT_EQ(Line(7), "    - in.tnk");
+        EXPECT_TRUE(UnchangedSomeText()) << after_some;
+    }
+}
+
+TEST(Read, ADirectoryIsARead201) {
+    ScratchDir dir;
+    mkdir("adir", 0755);
+    RunWithKeys(Name("adir"), [] {
+        FillGridWithSpaces();
+        SomeText();
+        PointRead();
+    });
+    EXPECT_TRUE(ShowsError(201));
+    EXPECT_TRUE(UnchangedSomeText());
+}
+
+// ---- Round trip ---------------------------------------------------------------------
+
+TEST(Files, SaveNewReadGivesTheSameGrid) {
+    ScratchDir dir;
+    std::vector<uint8_t> before;
+    RunWithKeys(Name("r.tnk") + Name("r.tnk"), [&] {
+        FillGridWithSpaces();
+        for (unsigned r = 0; r < MAX; r += 7)
+            for (unsigned c = 0; c < MaxX; c += 5)
+                Cell866(r, c) = static_cast<uint8_t>(32 + (r * 31 + c * 7) % 224);
+        before.assign(ProgramText, ProgramText + MAX * MaxX);
+        PointSave();
+        PointNew();
+        EXPECT_EQ(LastNonBlankRow(), -1);
+        PointRead();
+    });
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), ProgramText));
+    EXPECT_STREQ(ProgramFileName, "r.tnk");
+}

@@ -84,7 +84,11 @@ std::string FormatAt(const std::vector<std::string>& lines, Place at, std::strin
     int start = std::clamp(col - room / 2, 0, std::max(len - room, 0));
     if (col - start > room - 1) start = col - (room - 1);
     std::string shown;
-    if (start < len) shown = Cp866ToUtf8(text.substr(start, room));
+    if (start < len) {
+        std::string_view part = text.substr(start, room);
+        part.remove_suffix(part.size() - (part.find_last_not_of(' ') + 1));
+        shown = Cp866ToUtf8(part);
+    }
     int caret = Utf8Width(head) + (col - start);
     return head + shown + "\n" + CaretLine(caret, what) + "\n";
 }

@@ -87,8 +87,18 @@ struct Parser {
         FailAt(code, file.lines, Here(), what);
     }
 
+    // Something that should follow the previous token is missing. When the
+    // text goes on on a later line, the place is right after that token,
+    // where the student has to type it.
+    [[noreturn]] void Missing(int code, std::string_view what) const {
+        const Token* t = Peek();
+        if (!t || pos == 0 || file.tokens[pos - 1].line == t->line) Error(code, what);
+        const Token& before = file.tokens[pos - 1];
+        FailAt(code, file.lines, {before.line, before.col + TokenWidth(before)}, what);
+    }
+
     void Expect(Kind k, int code, std::string_view what) {
-        if (!At(k)) Error(code, what);
+        if (!At(k)) Missing(code, what);
         ++pos;
     }
 
@@ -129,7 +139,7 @@ struct Parser {
             Expect(Kind::kRParen, kNoCloseParen, "отсутствует символ ) в выражении");
             return inner;
         }
-        Error(kNoOperand, "ожидается число, имя или (");
+        Missing(kNoOperand, "ожидается число, имя или (");
     }
 
     // unary = "-" unary | primary
@@ -208,7 +218,7 @@ struct Parser {
             for (Kind k : closers)
                 if (At(k)) return body;
             if (!Peek() || IsCloser(Peek()->kind)) Error(missingCode, missingWhat);
-            Error(kNoSemicolon, "отсутствует символ ;");
+            Missing(kNoSemicolon, "отсутствует символ ;");
         }
     }
 
@@ -266,6 +276,7 @@ struct Parser {
 
     // program = "begin" block "end"
     Program Parse() {
+        if (file.tokens.empty()) Error(kNoBegin, "текст пуст: отсутствует begin");
         Expect(Kind::kBegin, kNoBegin, "отсутствует begin");
         program.body = Block({Kind::kEnd}, kNoEnd, "отсутствует end");
         ++pos;

@@ -1,0 +1,272 @@
+// Random input through the tools, with fixed seeds and a fixed number of
+// rounds: no run may end by a signal or with an undocumented status, and
+// random arithmetic must print what 64-bit wrapping arithmetic gives.
+#include "workdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <sstream>
+
+namespace tooltest {
+namespace {
+
+using Rng = std::mt19937_64;
+
+size_t Pick(Rng& rng, size_t n) { return static_cast<size_t>(rng() % n); }
+
+// Words laid out into rows of at most 78 columns, as many as fit.
+std::vector<std::string> Rows(const std::vector<std::string>& words) {
+    std::vector<std::string> rows(1);
+    for (const std::string& w : words) {
+        if (rows.back().size() + 1 + w.size() > 78) rows.emplace_back();
+        if (!rows.back().empty()) rows.back() += ' ';
+        rows.back() += w;
+    }
+    return rows;
+}
+
+void ExpectOrderlyEnd(const CompileResult& c, const std::string& input) {
+    EXPECT_EQ(c.result.signal, 0) << c.failed << " on:\n" << input;
+    EXPECT_TRUE(IsDocumentedStatus(c.result.status))
+        << c.failed << " ended with " << c.result.status << " on:\n"
+        << input;
+    std::istringstream out(c.result.out);
+    int lines = 0;
+    for (std::string line; std::getline(out, line); ++lines) {
+        int columns = 0;
+        for (char ch : line) columns += (ch & 0xC0) != 0x80;
+        EXPECT_LT(columns, 80) << line;
+    }
+    EXPECT_LE(lines, 2) << c.result.out;
+}
+
+TEST(Fuzz, RandomTokenSequences) {
+    static const char* const kWords[] = {"begin",
+                                         "end",
+                                         "output",
+                                         "while",
+                                         "do",
+                                         "od",
+                                         "if",
+                                         "then",
+                                         "else",
+                                         "fi",
+                                         ":=",
+                                         ":",
+                                         ";",
+                                         "(",
+                                         ")",
+                                         "+",
+                                         "-",
+                                         "*",
+                                         "/",
+                                         "=",
+                                         "<>",
+                                         "<",
+                                         ">",
+                                         "<=",
+                                         ">=",
+                                         "x",
+                                         "Y",
+                                         "z_1",
+                                         "0",
+                                         "7",
+                                         "9223372036854775807",
+                                         "9223372036854775808",
+                                         "{",
+                                         "}",
+                                         "{c}",
+                                         "#",
+                                         "ж"};
+    Rng rng(20240501);
+    for (int round = 0; round < 150; ++round) {
+        std::vector<std::string> words;
+        if (rng() % 2) words.push_back("begin");
+        size_t count = 1 + Pick(rng, 80);
+        for (size_t i = 0; i < count; ++i) words.push_back(kWords[Pick(rng, std::size(kWords))]);
+        if (rng() % 2) words.push_back("end");
+        Workdir dir;
+        std::vector<std::string> rows = Rows(words);
+        std::string text;
+        for (const std::string& r : rows) text += r + "\n";
+        ExpectOrderlyEnd(dir.Compile(rows), text);
+    }
+}
+
+std::string RandomBytes(Rng& rng, size_t max) {
+    static const std::string kBiased = "begin end := ; ( ) + - * / < > = {}\n\r\n\rxyz0123456789";
+    std::string bytes(Pick(rng, max + 1), '\0');
+    for (char& b : bytes)
+        b = rng() % 2 ? kBiased[Pick(rng, kBiased.size())] : static_cast<char>(rng());
+    return bytes;
+}
+
+TEST(Fuzz, RandomBytesIntoEachTool) {
+    Rng rng(77);
+    for (int round = 0; round < 40; ++round) {
+        Workdir dir;
+        dir.Write("ProgText.tmp", RandomBytes(rng, round % 4 == 0 ? 9000 : 400));
+        ExpectOrderlyEnd(dir.Compile(), "random ProgText.tmp");
+
+        dir.Write("Phase01.tmp", RandomBytes(rng, 300));
+        ExpectOrderlyEnd({"scaner.exe", dir.Tool("scaner.exe")}, "random Phase01.tmp");
+    }
+}
+
+TEST(Fuzz, DamagedTokenFiles) {
+    Rng rng(5);
+    Workdir dir;
+    ASSERT_EQ(
+        dir.Compile({"begin i := 0; while i < 3 do output(i / (i - 1)); i := i + 1 od", "end"})
+            .failed,
+        "");
+    const std::string good = dir.Read("Phase02.tmp");
+    for (int round = 0; round < 60; ++round) {
+        std::string bad = good;
+        for (size_t n = 1 + Pick(rng, 4); n > 0; --n) {
+            size_t at = Pick(rng, bad.size());
+            switch (rng() % 3) {
+            case 0:
+                bad[at] = static_cast<char>(rng());
+                break;
+            case 1:
+                bad.erase(at, 1 + Pick(rng, 8));
+                break;
+            default:
+                bad.insert(at, 1, "0123456789 \n|-x("[Pick(rng, 16)]);
+                break;
+            }
+        }
+        dir.Write("Phase02.tmp", bad);
+        ExpectOrderlyEnd({"compiler.exe", dir.Tool("compiler.exe")}, bad);
+    }
+}
+
+// ---- Random arithmetic against a reference ----
+
+struct Gen {
+    Rng rng;
+    std::vector<std::string> words;
+    int64_t vars[4] = {0, 0, 0, 0};
+
+    void Word(const std::string& w) { words.push_back(w); }
+
+    int64_t Constant() {
+        static const int64_t kValues[] = {0,
+                                          1,
+                                          -1,
+                                          2,
+                                          3,
+                                          7,
+                                          -7,
+                                          10,
+                                          1000000007,
+                                          3037000500,
+                                          INT64_MAX,
+                                          INT64_MIN,
+                                          INT64_MIN + 1,
+                                          1LL << 62};
+        return rng() % 3 ? kValues[Pick(rng, std::size(kValues))]
+                         : static_cast<int64_t>(rng() >> Pick(rng, 64));
+    }
+
+    void Literal(int64_t v) {
+        if (v == INT64_MIN) {
+            for (const char* w : {"(", "-", "9223372036854775807", "-", "1", ")"}) Word(w);
+        } else if (v < 0) {
+            Word("-");
+            Word(std::to_string(-v));
+        } else {
+            Word(std::to_string(v));
+        }
+    }
+
+    // Emits an expression and returns its value; nothing when it divides by zero.
+    std::optional<int64_t> Expr(int depth) {
+        size_t choice = depth == 0 ? Pick(rng, 2) : Pick(rng, 8);
+        if (choice == 0) {
+            int64_t v = Constant();
+            Literal(v);
+            return v;
+        }
+        if (choice == 1) {
+            size_t var = Pick(rng, 4);
+            Word(std::string(1, static_cast<char>('a' + var)));
+            return vars[var];
+        }
+        if (choice == 2) {
+            Word("-");
+            Word("(");
+            auto v = Expr(depth - 1);
+            Word(")");
+            if (!v) return v;
+            return static_cast<int64_t>(0 - static_cast<uint64_t>(*v));
+        }
+        static const char* const kOps[] = {"+", "-", "*", "/"};
+        const char* op = kOps[Pick(rng, 4)];
+        Word("(");
+        auto a = Expr(depth - 1);
+        Word(op);
+        auto b = Expr(depth - 1);
+        Word(")");
+        if (!a || !b) return std::nullopt;
+        uint64_t ua = static_cast<uint64_t>(*a), ub = static_cast<uint64_t>(*b);
+        switch (*op) {
+        case '+':
+            return static_cast<int64_t>(ua + ub);
+        case '-':
+            return static_cast<int64_t>(ua - ub);
+        case '*':
+            return static_cast<int64_t>(ua * ub);
+        }
+        if (*b == 0) return std::nullopt;
+        if (*b == -1) return static_cast<int64_t>(0 - ua);
+        return *a / *b;
+    }
+};
+
+TEST(Fuzz, RandomArithmeticMatchesWrappingReference) {
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+        Gen g{Rng(seed), {}, {}};
+        std::string expected;
+        bool divided = false;
+        g.Word("begin");
+        while (g.words.size() < 420 && !divided) {
+            size_t target = Pick(g.rng, 4);
+            bool assign = g.rng() % 3 == 0;
+            if (assign) {
+                g.Word(std::string(1, static_cast<char>('a' + target)));
+                g.Word(":=");
+            } else {
+                g.Word("output");
+                g.Word("(");
+            }
+            auto v = g.Expr(1 + static_cast<int>(Pick(g.rng, 4)));
+            if (!assign) g.Word(")");
+            g.Word(";");
+            if (!v)
+                divided = true;
+            else if (assign)
+                g.vars[target] = *v;
+            else
+                expected += std::to_string(*v) + "\n";
+        }
+        g.Word("end");
+        std::vector<std::string> rows = Rows(g.words);
+        ASSERT_LE(rows.size(), 108u);
+        Workdir dir;
+        CompileResult c = dir.Compile(rows);
+        ASSERT_EQ(c.failed, "") << c.result.out;
+        RunResult run = dir.Run(dir.Path("Zero.com"));
+        EXPECT_EQ(run.signal, 0) << "seed " << seed;
+        EXPECT_EQ(run.status, divided ? 1 : 0) << "seed " << seed;
+        EXPECT_EQ(run.out, expected) << "seed " << seed;
+        EXPECT_EQ(run.err, divided ? "Деление на ноль\n" : "") << "seed " << seed;
+    }
+}
+
+} // namespace
+} // namespace tooltest

@@ -1,0 +1,198 @@
+// Whole programs through the three tools, and what their executables print.
+#include "workdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace tooltest {
+namespace {
+
+struct ProgramCase {
+    const char* name;
+    std::vector<std::string> rows;
+    std::string output;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+
+// Compiles the rows and runs the executable; the tools must be silent.
+RunResult CompileAndRun(const Workdir& dir, const std::vector<std::string>& rows) {
+    CompileResult c = dir.Compile(rows);
+    EXPECT_EQ(c.failed, "") << c.result.out;
+    EXPECT_EQ(c.result.out, "");
+    return dir.Run(dir.Path("Zero.com"), {"  "});
+}
+
+const ProgramCase kPrograms[] = {
+    {"LoopSum",
+     {"begin", "  s := 0; i := 1;", "  while i <= 10 do s := s + i; i := i + 1 od;", "  output(s)",
+      "end"},
+     "55\n"},
+    {"LoopThatNeverRuns", {"begin while 1 > 2 do output(1) od; output(7) end"}, "7\n"},
+    {"NestedLoops",
+     {"begin", "  i := 1;", "  while i <= 3 do", "    j := 1;",
+      "    while j <= i do output(i * 10 + j); j := j + 1 od;", "    i := i + 1", "  od", "end"},
+     "11\n21\n22\n31\n32\n33\n"},
+    {"NestedIfElse",
+     {"begin", "  n := -2;", "  while n <= 2 do", "    if n < 0 then output(-1) else",
+      "      if n = 0 then output(0) else output(1) fi fi;",
+      "    if n <> 0 then if n >= 1 then output(100) fi else output(200) fi;", "    n := n + 1",
+      "  od", "end"},
+     "-1\n-1\n0\n200\n1\n100\n1\n100\n"},
+    {"AllComparisonsBothWays",
+     {"begin x := 5;", "  if x = 5 then output(1) fi; if 5 = x then output(2) fi;",
+      "  if x <> 4 then output(3) fi; if 4 <> x then output(4) fi;",
+      "  if x < 6 then output(5) fi; if 4 < x then output(6) fi;",
+      "  if x > 4 then output(7) fi; if 6 > x then output(8) fi;",
+      "  if x <= 5 then output(9) fi; if 5 <= x then output(10) fi;",
+      "  if x >= 5 then output(11) fi; if 5 >= x then output(12) fi;",
+      "  if x < 5 then output(0) fi; if x > 5 then output(0) fi;",
+      "  if x + 1 < x * 2 then output(13) fi; if x = x then output(14) fi", "end"},
+     "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n"},
+    {"Precedence",
+     {"begin output(2 + 3 * 4); output((2 + 3) * 4); output(10 - 4 - 3);",
+      "  output(100 / 10 / 5); output(2 * 3 + 4 * 5); output(7 - 2 * 3 + 1);",
+      "  a := 2; b := 3; c := 4; output(a + b * c); output((a + b) * c);", "  output(a - b - c);",
+      "  output(c * c / a / a); output(a * (b + c * (a + b)))", "end"},
+     "14\n20\n3\n2\n26\n2\n14\n20\n-5\n4\n46\n"},
+    {"UnaryMinusAndNegatives",
+     {"begin output(-5); output(- -5); output(-(2 + 3)); output(2 * -3);",
+      "  x := 7; output(-x); output(x - -x); output(-x * -x); output(0 - 123456789)", "end"},
+     "-5\n5\n-5\n-6\n-7\n14\n49\n-123456789\n"},
+    {"LargeValuesWrapAround",
+     {"begin", "  big := 9223372036854775807; output(big); output(big + 1);",
+      "  min := -9223372036854775807 - 1; output(min); output(min - 1); output(-min);",
+      "  output(big * 2); m := 3037000500; output(m * m);", "  output(9223372036854775807 + 1)",
+      "end"},
+     "9223372036854775807\n-9223372036854775808\n-9223372036854775808\n"
+     "9223372036854775807\n-9223372036854775808\n-2\n-9223372036709301616\n"
+     "-9223372036854775808\n"},
+    {"DivisionTruncatesTowardZero",
+     {"begin output(7 / 2); output(-7 / 2); output(7 / -2); output(-7 / -2);",
+      "  a := 7; b := 2; output(a / b); output(-a / b); output(a / -b);", "  output(-a / -b);",
+      "  output(a / 7); output(a / 8); output(0 / a)", "end"},
+     "3\n-3\n-3\n3\n3\n-3\n-3\n3\n1\n0\n0\n"},
+    {"DivisionByConstants",
+     {"begin n := 1000000007; m := -n;",
+      "  output(n / 3); output(m / 3); output(n / -3); output(n / 10); output(m / 7);",
+      "  output(n / 1); output(n / -1); output(n / 1024); output(m / 1024);",
+      "  min := -9223372036854775807 - 1; big := 9223372036854775807;",
+      "  output(min / 3); output(big / 3); output(min / -1); output(min / 2);",
+      "  output(big / 4611686018427387904); output(min / (-9223372036854775807 - 1));",
+      "  output(big / (-9223372036854775807 - 1)); d := -1; output(min / d)", "end"},
+     "333333335\n-333333335\n-333333335\n100000000\n-142857143\n1000000007\n-1000000007\n"
+     "976562\n-976562\n-3074457345618258602\n3074457345618258602\n-9223372036854775808\n"
+     "-4611686018427387904\n1\n1\n0\n-9223372036854775808\n"},
+    {"CaseInsensitiveAndComments",
+     {"BEGIN { сумма квадратов", "  на двух строках }", "  X := 3; Output(x * X) {конец}",
+      "  ; WHILE x > 0 Do x := X - 1 oD; output(x)", "End"},
+     "9\n0\n"},
+    {"EmptyStatements",
+     {"begin ; ; x := 1;; while x < 3 do x := x + 1; od;",
+      "  if x = 3 then ; output(x); else ; fi; if x = 0 then else output(4) fi; end"},
+     "3\n4\n"},
+    {"VariablesStartAtZero", {"begin output(never); output(a_1 + b2) end"}, "0\n0\n"},
+    {"ManyVariablesInMemory",
+     {"begin a := 1; b := 2; c := 3; d := 4; e := 5; f := 6; g := 7; h := 8;",
+      "  k := 9; l := 10; m := 11; n := 12; o := 13;",
+      "  output(a + b + c + d + e + f + g + h + k + l + m + n + o);",
+      "  o := o + 1; o := o - a; o := o * b; o := a; output(o); o := n; output(o);",
+      "  while l < n do l := l + a od; output(l);", "  if m < n then output(m / k) fi;",
+      "  if n > m then output(n * m) fi", "end"},
+     "91\n1\n12\n12\n1\n132\n"},
+    {"ColdVariablesInMemory",
+     {"begin", "  while a < 1 do a := a + 1;",
+      "    while b < 1 do b := b + 1; c := c + 1; d := d + 1; e := e + 1;",
+      "      f := f + 1; g := g + 1; h := h + 1; k := k + 1 od od;",
+      "  x := 5; x := x + 1; x := x - 2; x := x * 3; x := 2 * x; x := 1 + x;",
+      "  output(x); y := x; y := y + x; output(y); y := y - x; output(y + y);",
+      "  if x < y + 1 then output(1) fi; if y > x - 1 then output(2) fi;",
+      "  if x = 25 then output(3) fi; if 25 = x then output(4) fi;",
+      "  z := y / x; output(z); z := -y / -x; output(z * b); output(y / z / x)", "end"},
+     "25\n50\n50\n1\n2\n3\n4\n1\n1\n1\n"},
+    {"DeepExpressions",
+     {"begin a := 1; b := 2; c := 3; d := 4;",
+      "  output(((a + b) * (c + d)) - ((a - b) * (c - d)) + ((a * b) - (c * d)));",
+      "  output((a + (b + (c + (d + (a + (b + (c + d))))))) * (a - (b - (c - d))));",
+      "  output(1000 / (a + (b * (c - (d / (a + (b + c)))))));",
+      "  output((((((a - b * c) - b * c) - b * c) - b * c) - b * c) - b * c);",
+      "  output(((((d * 1000 / (a + b)) / (a + a)) / (b - a)) / (c - a)) / (a + a));",
+      "  if (a + b) * (c + d) = ((d + c) * (b + a)) then output(1) fi", "end"},
+     "10\n-40\n142\n-35\n166\n1\n"},
+};
+
+class Programs : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(Programs, PrintExactlyTheirOutput) {
+    Workdir dir;
+    RunResult run = CompileAndRun(dir, GetParam().rows);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, GetParam().output);
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, Programs, testing::ValuesIn(kPrograms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DivZeroCase {
+    const char* name;
+    std::string row;
+    std::string output; // what is printed before the division
+};
+
+void PrintTo(const DivZeroCase& c, std::ostream* os) { *os << c.name; }
+
+const DivZeroCase kDivZero[] = {
+    {"ByConstant", "begin output(1); x := 5 / 0; output(2) end", "1\n"},
+    {"ByVariable", "begin y := 0; output(3); output(7 / y) end", "3\n"},
+    {"ZeroByZero", "begin output(0 / 0) end", ""},
+    {"InCondition", "begin x := 1; while x / (x - 1) > 0 do output(x) od end", ""},
+    {"InsideLoop", "begin i := 3; while i >= 0 do output(6 / i); i := i - 1 od end", "2\n3\n6\n"},
+    {"DeepInExpression", "begin a := 1; output(a + (a * (a - (a / (a - a))))) end", ""},
+};
+
+class DivisionByZero : public testing::TestWithParam<DivZeroCase> {};
+
+TEST_P(DivisionByZero, StopsWithMessageAndStatusOne) {
+    Workdir dir;
+    RunResult run = CompileAndRun(dir, {GetParam().row});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, GetParam().output);
+    EXPECT_EQ(run.err, "Деление на ноль\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, DivisionByZero, testing::ValuesIn(kDivZero),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Executable, IsStaticElfWithMode0755WhateverTheUmask) {
+    Workdir dir;
+    dir.WriteProgram({"begin output(1) end"});
+    ASSERT_EQ(dir.Tool("preproc.exe").status, 0);
+    ASSERT_EQ(dir.Tool("scaner.exe").status, 0);
+    dir.Write("FileName.tmp", "Prog.com");
+    RunResult r = dir.Run(std::string(TOOLS_DIR) + "/compiler.exe", {"Prog.com", "  "}, 077);
+    ASSERT_EQ(r.status, 0) << r.out;
+    struct stat st {};
+    ASSERT_EQ(stat(dir.Path("Prog.com").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    std::string image = dir.Read("Prog.com");
+    ASSERT_GE(image.size(), 64u);
+    EXPECT_EQ(image.substr(0, 4), "\x7f"
+                                  "ELF");
+    EXPECT_EQ(image.find("PT_INTERP"), std::string::npos);
+    EXPECT_EQ(image.find("ld-linux"), std::string::npos); // no interpreter, no C library
+    EXPECT_EQ(dir.Run(dir.Path("Prog.com")).out, "1\n");
+}
+
+TEST(Executable, RecompilingReplacesTheOldOne) {
+    Workdir dir;
+    ASSERT_EQ(dir.Compile({"begin output(1) end"}).failed, "");
+    ASSERT_EQ(dir.Compile({"begin output(22) end"}).failed, "");
+    EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out, "22\n");
+}
+
+} // namespace
+} // namespace tooltest

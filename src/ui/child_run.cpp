@@ -22,23 +22,26 @@ constexpr size_t OutputPerTurn = 64 * 1024;
 constexpr int DrainWaitMs = 20;
 constexpr size_t DrainLimit = 1024 * 1024;
 
-struct Screen {
+// Whether the screen holds output not yet shown, and when it was last shown.
+struct Showing {
     bool dirty = false;
     Clock::time_point shown = Clock::now() - PresentInterval;
-
-    void present_if_due() {
-        if (!dirty || Clock::now() - shown < PresentInterval) return;
-        con::present();
-        dirty = false;
-        shown = Clock::now();
-    }
-    int ms_until_due() const {
-        if (!dirty) return -1;
-        auto left = PresentInterval - (Clock::now() - shown);
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
-        return ms < 0 ? 0 : static_cast<int>(ms) + 1;
-    }
 };
+
+void PresentIfDue(Showing& screen) {
+    if (!screen.dirty || Clock::now() - screen.shown < PresentInterval) return;
+    con::present();
+    screen.dirty = false;
+    screen.shown = Clock::now();
+}
+
+// -1 when nothing waits to be shown.
+int MsUntilDue(const Showing& screen) {
+    if (!screen.dirty) return -1;
+    auto left = PresentInterval - (Clock::now() - screen.shown);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+    return ms < 0 ? 0 : static_cast<int>(ms) + 1;
+}
 
 // Ends the interpretation however the run is left.
 struct ScreenGuard {
@@ -48,7 +51,7 @@ struct ScreenGuard {
 
 // Reads and interprets what is there, up to `limit` bytes. False once no
 // writer is left on the terminal.
-bool TakeOutput(ChildProcess& child, Screen& screen, size_t limit) {
+bool TakeOutput(ChildProcess& child, Showing& screen, size_t limit) {
     char buf[16 * 1024];
     for (size_t taken = 0; taken < limit;) {
         ssize_t n = ReadChildOutput(child, buf, sizeof buf);
@@ -75,8 +78,8 @@ void ForwardKey() {
         SendKeyToChild(code, false);
 }
 
-int TimeoutMs(const ChildProcess& child, const Screen& screen) {
-    int ms = screen.ms_until_due();
+int TimeoutMs(const ChildProcess& child, const Showing& screen) {
+    int ms = MsUntilDue(screen);
     // Input the terminal could not take yet, or no pidfd to wake us at the
     // end: look again soon.
     if (!ChildInput().empty() || child.pidfd < 0) ms = ms < 0 || ms > 10 ? 10 : ms;
@@ -86,7 +89,7 @@ int TimeoutMs(const ChildProcess& child, const Screen& screen) {
 // Output that is already there when the program has ended. A process it
 // left behind may keep the terminal open, so stop when nothing more comes
 // for a moment instead of waiting for the last writer to close.
-void Drain(ChildProcess& child, Screen& screen) {
+void Drain(ChildProcess& child, Showing& screen) {
     for (size_t taken = 0; taken < DrainLimit; taken += OutputPerTurn) {
         if (!TakeOutput(child, screen, OutputPerTurn)) return;
         if (!WaitChildOutput(child, DrainWaitMs)) return;
@@ -98,7 +101,7 @@ void Drain(ChildProcess& child, Screen& screen) {
 int RunChildOnConsole(ChildProcess& child) {
     ScreenGuard guard;
     Backend* backend = con::attached();
-    Screen screen;
+    Showing screen;
     bool output_open = true;
     while (!ChildEnded(child)) {
         int fds[2], nfds = 0;
@@ -107,7 +110,7 @@ int RunChildOnConsole(ChildProcess& child) {
         if (backend->waitkey(fds, nfds, TimeoutMs(child, screen))) ForwardKey();
         if (output_open) output_open = TakeOutput(child, screen, OutputPerTurn);
         GiveInput(child);
-        screen.present_if_due();
+        PresentIfDue(screen);
     }
     int status = ReapChild(child);
     Drain(child, screen);

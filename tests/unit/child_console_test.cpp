@@ -168,6 +168,10 @@ TEST(ChildScreen, StatusQueriesAreAnswered) {
     ChildInput().clear();
     Feed("\x1b[5n");
     EXPECT_EQ(ChildInput(), "\x1b[0n");
+    // A program that asks without ever reading the answers: they stay bounded.
+    for (int i = 0; i < 100000; ++i) Feed("\x1b[6n");
+    EXPECT_LE(ChildInput().size(), 64u * 1024);
+    EXPECT_GT(ChildInput().size(), 60u * 1024);
     EndChildScreen();
 }
 

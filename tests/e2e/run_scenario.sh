@@ -32,8 +32,15 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/ternok-e2e.XXXXXX")
 SOCKET="ternok-e2e-$$"
 CONF="$WORK/.tmux.conf"
 
+# The program may still write into WORK as tmux hangs it up (the emergency
+# save): wait for it to end before removing the folder.
 cleanup() {
+    local pid
+    pid=$(tmux -L "$SOCKET" display -p -t e2e '#{pane_pid}' 2>/dev/null)
     tmux -L "$SOCKET" kill-server 2>/dev/null
+    if [ -n "$pid" ]; then
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+    fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace tooltest {
@@ -166,6 +168,39 @@ TEST_P(DivisionByZero, StopsWithMessageAndStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Tools, DivisionByZero, testing::ValuesIn(kDivZero),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The examples that `make run` puts beside the editor, in the file format
+// the editor reads.
+TEST(Examples, CompileAndPrintWhatTheirCommentsPromise) {
+    struct Example {
+        const char* file;
+        std::string output;
+    } examples[] = {
+        {"Summa.tnk", "5050\n"},
+        {"Factor.tnk", "1\n2\n6\n24\n120\n720\n5040\n40320\n362880\n3628800\n39916800\n"
+                       "479001600\n6227020800\n87178291200\n1307674368000\n20922789888000\n"
+                       "355687428096000\n6402373705728000\n121645100408832000\n"
+                       "2432902008176640000\n"},
+        {"Primes.tnk", "2\n3\n5\n7\n11\n13\n17\n19\n23\n29\n31\n37\n41\n43\n47\n53\n59\n"
+                       "61\n67\n71\n73\n79\n83\n89\n97\n"},
+        {"Fibo.tnk", "0\n1\n1\n2\n3\n5\n8\n13\n21\n34\n55\n89\n144\n233\n377\n610\n987\n"
+                     "1597\n2584\n4181\n6765\n10946\n17711\n28657\n46368\n75025\n121393\n"
+                     "196418\n317811\n514229\n"},
+        {"Nod.tnk", "21\n-3\n-3\n1\n"},
+    };
+    for (const Example& e : examples) {
+        Workdir dir;
+        std::ifstream in(std::string(EXAMPLES_DIR) + "/" + e.file, std::ios::binary);
+        ASSERT_TRUE(in) << e.file;
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_EQ(text.str().size() % 80, 0u) << e.file << " is not in 80-byte records";
+        dir.Write("ProgText.tmp", text.str());
+        CompileResult c = dir.Compile();
+        ASSERT_EQ(c.failed, "") << e.file << ": " << c.result.out;
+        EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out, e.output) << e.file;
+    }
+}
 
 TEST(Executable, IsStaticElfWithMode0755WhateverTheUmask) {
     Workdir dir;

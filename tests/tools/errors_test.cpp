@@ -64,9 +64,12 @@ const ErrorCase kErrors[] = {
     {"UnclosedComment", {"begin", "  { no end", "  x := 1", "end"}, "preproc.exe", 242, 2},
 };
 
+// A diagnostic starts on a line of its own: the screen's cursor stands after
+// the environment's title when a tool starts.
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(text);
+    EXPECT_EQ(text.rfind('\n', 0), 0u) << text;
+    std::istringstream in(text.substr(text.empty() ? 0 : 1));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
@@ -138,7 +141,7 @@ TEST(Diagnostic, AtMost500Tokens) {
     CompileResult r = dir.Compile(rows);
     EXPECT_EQ(r.failed, "scaner.exe");
     EXPECT_EQ(r.result.status, 145);
-    EXPECT_EQ(r.result.out.rfind("Строка 43, столбец 12: ", 0), 0u) << r.result.out;
+    EXPECT_EQ(r.result.out.rfind("\nСтрока 43, столбец 12: ", 0), 0u) << r.result.out;
 }
 
 } // namespace

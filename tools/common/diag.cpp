@@ -93,12 +93,16 @@ std::string FormatAt(const std::vector<std::string>& lines, Place at, std::strin
     return head + shown + "\n" + CaretLine(caret, what) + "\n";
 }
 
+// The screen's cursor stands after the environment's title when a tool
+// starts, so a message begins on a line of its own.
 void FailAt(int code, const std::vector<std::string>& lines, Place at, std::string_view what) {
+    std::fputc('\n', stdout);
     std::fputs(FormatAt(lines, at, what).c_str(), stdout);
     std::exit(ExitStatusFor(code));
 }
 
 void Fail(int code, std::string_view message) {
+    std::fputc('\n', stdout);
     std::fwrite(message.data(), 1, message.size(), stdout);
     std::fputc('\n', stdout);
     std::exit(ExitStatusFor(code));

@@ -17,8 +17,8 @@ struct HelpLine {
     const char* text;
 };
 
-// The whole content of the window, top to bottom. The summary of the
-// teaching language belongs at the end of this table.
+// The whole content of the window, top to bottom: keys, menu items, where
+// the files must be, and a summary of the teaching language.
 const HelpLine HelpText[] = {
     {0, "Символы (коды 32-127) вставляются у курсора, стрелки двигают курсор."_cp},
     {0, "Enter - разбить строку, Backspace - удалить символ слева от курсора"_cp},
@@ -31,6 +31,14 @@ const HelpLine HelpText[] = {
     {9, "скомпилированную программу.  Помощь - эта справка.  Выход - конец."_cp},
     {4, "Файл программы и трансляторы preproc.exe, scaner.exe и compiler.exe"_cp},
     {4, "должны находиться в текущем каталоге."_cp},
+    {1, "Программа: begin операторы end, операторы через ;"_cp},
+    {1, "Присваивание: x := выражение   Вывод: output(выражение)"_cp},
+    {1, "Цикл: while условие do операторы od"_cp},
+    {1, "Выбор: if условие then операторы [else операторы] fi"_cp},
+    {1, "Условие: выражение = <> < > <= >= выражение"_cp},
+    {1, "Выражения: числа, имена, + - * /, унарный минус, ( )"_cp},
+    {1, "Целые 64 бита, / отбрасывает дробь, переменные вначале 0"_cp},
+    {1, "Комментарий { ... }; регистр букв не важен; до 500 лексем"_cp},
 };
 
 constexpr int HelpLines = sizeof HelpText / sizeof HelpText[0];

@@ -7,7 +7,9 @@
 #   WORK                 the scenario's own scratch folder, the program's cwd;
 #                        the scenario's files/ folder is copied into it
 #   BUILD                the build folder (translator tools live there)
-#   start [COLS ROWS]    start ternok in WORK (default 80x25) and wait for it
+#   start [COLS ROWS]    start ternok in WORK (default 80x25) and wait for it;
+#                        a second start keeps the ended run's pane aside
+#   signal SIG           send SIG to the running ternok
 #   keys ARG...          tmux send-keys (key names: Tab Enter Escape BSpace Up ...)
 #   text STRING          type STRING literally
 #   expect_row N TEXT    wait until screen row N (1-based) reads TEXT
@@ -17,7 +19,9 @@
 #   expect_screen FILE   wait until the whole screen equals FILE (in the
 #                        scenario folder; trailing blanks ignored)
 #   expect_contains TEXT wait until TEXT stands somewhere on the screen
-#   expect_exit STATUS   wait until ternok has ended with STATUS
+#   expect_exit STATUS   wait until ternok has ended with STATUS (taken by
+#                        the shell that started it: tmux can be late to reap
+#                        a program, and its pane status then stays empty)
 #   screen               print the screen as it stands
 #   fail MESSAGE         fail the scenario
 # Every wait gives up after $E2E_WAIT seconds (default 10).
@@ -35,12 +39,16 @@ CONF="$WORK/.tmux.conf"
 # The program may still write into WORK as tmux hangs it up (the emergency
 # save): wait for it to end before removing the folder.
 cleanup() {
-    local pid
-    pid=$(tmux -L "$SOCKET" display -p -t e2e '#{pane_pid}' 2>/dev/null)
+    local pid shell
+    pid=""
+    for shell in $(tmux -L "$SOCKET" list-panes -a -F '#{pane_pid}' 2>/dev/null); do
+        pid="$pid $shell $(pgrep -P "$shell" | tr '\n' ' ')"
+    done
     tmux -L "$SOCKET" kill-server 2>/dev/null
-    if [ -n "$pid" ]; then
-        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
-    fi
+    local p
+    for p in $pid; do
+        for _ in $(seq 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.02; done
+    done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -71,11 +79,22 @@ wait_for() {
     done
 }
 
+RUNS=0
 start() {
     local cols=${1:-80} rows=${2:-25}
-    tm new-session -d -s e2e -x "$cols" -y "$rows" -c "$WORK" "exec '$TERNOK'" ||
-        fail "tmux did not start"
+    RUNS=$((RUNS + 1))
+    [ $RUNS -gt 1 ] && tm rename-session -t e2e "ended$RUNS"
+    rm -f "$WORK/.status"
+    tm new-session -d -s e2e -x "$cols" -y "$rows" -c "$WORK" \
+        "'$TERNOK'; echo \$? >'$WORK/.status'" || fail "tmux did not start"
     wait_for screen_has "Ternok" || fail "ternok did not come up"
+}
+
+signal() {
+    local shell pid
+    shell=$(tm display -p -t e2e '#{pane_pid}')
+    pid=$(pgrep -P "$shell" -x ternok) || fail "no ternok under the pane's shell"
+    kill "-$1" "$pid" || fail "cannot send SIG$1 to ternok"
 }
 
 keys() { tm send-keys -t e2e "$@"; }
@@ -104,11 +123,11 @@ expect_screen() {
     fail "screen differs from $1"
 }
 
-pane_dead() { [ "$(tm display -p -t e2e '#{pane_dead}' 2>/dev/null)" = 1 ]; }
+status_written() { [ -s "$WORK/.status" ]; }
 expect_exit() {
-    wait_for pane_dead || fail "ternok did not end"
+    wait_for status_written || fail "ternok did not end"
     local status
-    status=$(tm display -p -t e2e '#{pane_dead_status}')
+    status=$(cat "$WORK/.status")
     [ "$status" = "$1" ] || fail "ternok ended with status $status, not $1"
 }
 

@@ -135,9 +135,9 @@ Frame FindFrame() {
                 break;
             }
     for (int x = f.x1; x <= ScreenWidth; ++x)
-        if (Row(f.y1, x, x) == "╗") f.x2 = x;
+        if (Row(f.y1, x, x) == "╗" && Bg(x, f.y1) == 7) f.x2 = x;
     for (int y = f.y1; y <= ScreenHeight; ++y)
-        if (Row(y, f.x1, f.x1) == "╚") f.y2 = y;
+        if (Row(y, f.x1, f.x1) == "╚" && Bg(f.x1, y) == 7) f.y2 = y;
     return f;
 }
 
@@ -164,7 +164,8 @@ TEST(Help, AWindowOnTheScreenWithItsLinesInside) {
     }
     for (const char* word :
          {"Enter", "Backspace", "TAB", "Esc", "ReadMe!", "Новая", "Чтение", "Запись", "Компиляция",
-          "Запуск", "Выход", "preproc.exe", "scaner.exe", "compiler.exe", "текущем каталоге"})
+          "Запуск", "Выход", "preproc.exe", "scaner.exe", "compiler.exe", "текущем каталоге",
+          "begin", "while условие do операторы od", "output(выражение)", "до 500 лексем"})
         EXPECT_NE(all.find(word), std::string::npos) << word;
 }
 

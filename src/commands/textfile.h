@@ -14,17 +14,9 @@
 #include <cstdint>
 
 #include "editor/grid.h"
+#include "editor/text_image.h"
 
 namespace ternok {
-
-// ---- Writing ------------------------------------------------------------------
-
-constexpr std::size_t RecordSize = MaxX + 2;
-constexpr std::size_t MaxTextFileSize = MAX * RecordSize;
-
-// Writes the file image of `grid` (MAX x MaxX cells) into `out`, which
-// holds MaxTextFileSize bytes; returns its size. Async-signal-safe.
-std::size_t FormatProgramText(const uint8_t* grid, uint8_t* out);
 
 // ---- Reading ------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include "editor/grid.h"
 #include "editor/screen.h"
+#include "editor/text_image.h"
 #include "platform/cp866.h"
 #include "translate/compile.h"
 #include "translate/errors.h"
@@ -21,16 +22,13 @@ namespace {
 
 // ---- Temporary files ---------------------------------------------------------
 
-// Rows 0 to the last non-blank one, each its 78 cells, then LF and CR.
+// The grid in the program text file format. Only a file that cannot be
+// created is reported; what goes wrong after that is not detected.
 bool WriteProgramText() {
     std::FILE* file = std::fopen("ProgText.tmp", "wb");
     if (file == nullptr) return false;
-    int16_t temp = LastNonBlankRow();
-    for (int16_t row = 0; row <= temp; ++row) {
-        std::fwrite(&Cell866(static_cast<unsigned>(row), 0), 1, MaxX, file);
-        std::fputc(10, file);
-        std::fputc(13, file);
-    }
+    static uint8_t bytes[MaxTextFileSize];
+    std::fwrite(bytes, 1, FormatProgramText(ProgramText, bytes), file);
     std::fclose(file);
     return true;
 }

@@ -303,3 +303,36 @@ TEST(MainLoop, ZeroScanCodeIsSkippedWithoutRedraw) {
     EXPECT_EQ(GridRow(0), "a");
     EXPECT_EQ(backend.presents, 4); // one per getch: nothing redrawn between 0, 0 and 'a'
 }
+
+// ---- The grid's blank rows ---------------------------------------------------------
+
+TEST(Grid, BlankRowsAndTheLastNonBlankRow) {
+    struct Case {
+        std::vector<std::pair<unsigned, unsigned>> cells; // row, column set to 'x'
+        unsigned row;
+        int16_t blank, last;
+    } cases[] = {
+        {{}, 5, 1, -1},
+        {{{5, 77}}, 5, 0, 5},
+        {{{0, 0}, {80, 3}}, 40, 1, 80},
+        {{{107, 0}}, 107, 0, 107},
+    };
+    for (auto& c : cases) {
+        Fresh();
+        FillGridWithSpaces();
+        for (auto [r, col] : c.cells) Cell866(r, col) = 'x';
+        EXPECT_EQ(zerostring(static_cast<int16_t>(c.row)), c.blank);
+        EXPECT_EQ(LastNonBlankRow(), c.last);
+    }
+    Cell866(3, 10) = 255; // the CP866 no-break space is not blank
+    EXPECT_EQ(zerostring(3), 0);
+}
+
+TEST(Typing, AtColumn0TheLastTextCellMovesIntoColumn77) {
+    std::string row(77, 'a');
+    row[76] = 'z';
+    Edit({{0, row}}, {0, 0}, Keys(" "));
+    EXPECT_EQ(Cell866(0, 0), ' ');
+    EXPECT_EQ(Cell866(0, 77), 'z');
+    EXPECT_EQ(XPos, 1);
+}

@@ -1,6 +1,7 @@
 // The drawing primitives and the menu bar with its two looks of the screen.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/mainloop.h"
@@ -8,6 +9,7 @@
 #include "platform/cp866.h"
 #include "ui/console.h"
 #include "ui/draw.h"
+#include "ui/filenames.h"
 #include "ui/menu.h"
 
 using namespace ternok;
@@ -153,4 +155,31 @@ TEST(Menu, HelpIsChosenAndTheEditorComesBack) {
     // Help's window closes on a key; then typing goes to the grid.
     EXPECT_EQ(GridRow(0), "y");
     EXPECT_EQ(Row(23, 4, 12), " 002:001 ");
+}
+
+TEST(Menu, GapColumnsAreNeverWritten) {
+    Fresh();
+    con::textbackground(2);
+    con::clrscr();
+    for (int16_t pos : {-1, 0, 7}) {
+        showmenu(pos);
+        for (int x : {2, 3, 13, 21, 30, 39, 52, 61, 70, 78, 79}) EXPECT_EQ(Bg(x, 2), 2) << x;
+    }
+}
+
+TEST(Menu, LongFileNameInMenuMode) {
+    RunWithKeys({Tab}, [] {
+        std::strcpy(ProgramFileName, "abcdefghijklmnopqrstuvwxyz0123456789");
+        workwithmenu();
+    });
+    EXPECT_EQ(Row(4, 4, 41), " abcdefghijklmnopqrstuvwxyz0123456789 ");
+    EXPECT_EQ(Fg(41, 4), 4);
+    EXPECT_EQ(Row(4, 42, 42), "═");
+}
+
+TEST(Menu, LeavingWithTabBringsBackTheCursorAndIndicator) {
+    RunProgram(Keys("ab") + Tab + Tab);
+    EXPECT_EQ(Bg(4, 5), 7);
+    EXPECT_EQ(Row(23, 4, 12), " 003:001 ");
+    EXPECT_EQ(GridRow(0), "ab");
 }

@@ -7,6 +7,7 @@
 #   WORK                 the scenario's own scratch folder, the program's cwd;
 #                        the scenario's files/ folder is copied into it
 #   BUILD                the build folder (translator tools live there)
+#   REPO                 the repository (examples live there)
 #   start [COLS ROWS]    start ternok in WORK (default 80x25) and wait for it;
 #                        a second start keeps the ended run's pane aside
 #   signal SIG           send SIG to the running ternok
@@ -29,6 +30,7 @@ set -u
 export LC_ALL=C.UTF-8
 
 SCENARIO=$(cd "$1" && pwd)
+REPO=$(cd "$(dirname "$0")/../.." && pwd)
 TERNOK=$(realpath "$2")
 BUILD=$(realpath "$3")
 E2E_WAIT=${E2E_WAIT:-10}

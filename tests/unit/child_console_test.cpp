@@ -27,11 +27,6 @@ void Begin(int x = 1, int y = 1) {
     BeginChildScreen();
 }
 
-std::string Trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 } // namespace
 
 TEST(ChildScreen, StartsAtTheConsoleCursorAndKeepsCellAttributes) {

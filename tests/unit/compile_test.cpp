@@ -21,11 +21,6 @@ using namespace ternok::test;
 
 namespace {
 
-std::string Trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // Runs Compile on a blank grid, after `setup`, with `keys`; stops at the
 // first key wait the keys do not cover.
 ScriptedBackend& Compile(std::vector<int> keys, const std::function<void()>& setup = {}) {

@@ -101,6 +101,11 @@ std::string Cp866(const std::string& utf8) {
     return out;
 }
 
+std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 std::string Rep(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;

@@ -79,6 +79,8 @@ void SetGrid(unsigned r, unsigned c, const std::string& text);
 // Converts CP866 bytes to UTF-8 for messages, and back.
 std::string Utf8(const std::string& cp866);
 std::string Cp866(const std::string& utf8);
+// s without its trailing blanks.
+std::string Trim(std::string s);
 // s repeated n times.
 std::string Rep(const std::string& s, int n);
 

@@ -19,11 +19,6 @@ using namespace ternok::test;
 
 namespace {
 
-std::string Trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 const std::string Finished = Rep(" ", 23) + "Программа завершила свою работу.";
 const std::string PressKey = Rep(" ", 28) + "Нажмите любую клавишу ...";
 

@@ -62,9 +62,10 @@ int16_t ToolStatus(int16_t status) {
 
 // The file a failure report names: the tool itself when it cannot be
 // started, its input for 201, its output for 203; otherwise unchanged.
+// Every name fits; strcpy leaves errno, which the report of -1 shows, alone.
 void NameFailedFile(int16_t error, const char* tool, const char* input, const char* output) {
     const char* name = error == -1 ? tool : error == 201 ? input : error == 203 ? output : nullptr;
-    if (name != nullptr) std::snprintf(WorkFileName, FileNameSize, "%s", name);
+    if (name != nullptr) std::strcpy(WorkFileName, name);
 }
 
 } // namespace

@@ -108,22 +108,23 @@ void WindowChar(uint8_t ch) {
     ScrollWindow();
 }
 
-// Formats into a buffer; returns the length, which may include NUL bytes.
-int Format(char* buf, int size, const char* format, va_list args) {
-    int n = std::vsnprintf(buf, static_cast<size_t>(size), format, args);
-    if (n < 0) return 0;
-    return n < size ? n : size - 1;
+// Formats and hands each byte to `emit`; a "%c" of any code, NUL included,
+// is one byte. Longer results are cut at the buffer, far beyond a screen.
+void Emit(void (*emit)(uint8_t), const char* format, va_list args) {
+    char buf[512];
+    int n = std::vsnprintf(buf, sizeof buf, format, args);
+    if (n < 0) return;
+    if (n >= static_cast<int>(sizeof buf)) n = sizeof buf - 1;
+    for (int i = 0; i < n; ++i) emit(static_cast<uint8_t>(buf[i]));
 }
 
 } // namespace
 
 void cprintf(const char* format, ...) {
-    char buf[512];
     va_list args;
     va_start(args, format);
-    int n = Format(buf, sizeof buf, format, args);
+    Emit(WindowChar, format, args);
     va_end(args);
-    for (int i = 0; i < n; ++i) WindowChar(static_cast<uint8_t>(buf[i]));
 }
 
 void putch(int ch) { WindowChar(static_cast<uint8_t>(ch)); }
@@ -158,12 +159,10 @@ void PlainChar(uint8_t ch) {
 } // namespace
 
 void printf(const char* format, ...) {
-    char buf[512];
     va_list args;
     va_start(args, format);
-    int n = Format(buf, sizeof buf, format, args);
+    Emit(PlainChar, format, args);
     va_end(args);
-    for (int i = 0; i < n; ++i) PlainChar(static_cast<uint8_t>(buf[i]));
 }
 
 // ---- Saving and restoring rectangles -------------------------------------

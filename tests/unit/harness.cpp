@@ -22,15 +22,29 @@ namespace ternok::test {
 
 // ---- The scripted backend ---------------------------------------------------
 
+namespace {
+
+bool IsMarker(int entry) { return entry == PauseForChild || entry == WaitForOutput; }
+
+bool ScreenShowsSomething() {
+    for (const auto& row : con::screen().cells)
+        for (const Cell& cell : row)
+            if (cell.ch != ' ') return true;
+    return false;
+}
+
+} // namespace
+
 int ScriptedBackend::readkey() {
-    while (next < script.size() && script[next] == PauseForChild) ++next;
+    while (next < script.size() && IsMarker(script[next])) ++next;
     if (next >= script.size()) throw ScriptEnd{};
     ++keys_read;
     return script[next++];
 }
 
 bool ScriptedBackend::waitkey(const int* fds, int nfds, int timeout_ms) {
-    if (next < script.size() && script[next] != PauseForChild) return true;
+    if (next < script.size() && script[next] == WaitForOutput && ScreenShowsSomething()) ++next;
+    if (next < script.size() && !IsMarker(script[next])) return true;
     std::vector<pollfd> p;
     for (int i = 0; i < nfds; ++i) p.push_back(pollfd{fds[i], POLLIN, 0});
     poll(p.data(), p.size(), timeout_ms);

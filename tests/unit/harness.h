@@ -20,6 +20,10 @@ struct ProcessEnd {
 
 // Script entries: key codes 0-255, or one of these markers.
 constexpr int PauseForChild = -2; // no key for a running child; the next getch skips it
+// No key for a running child until it has shown something on the screen. A
+// shell catches Ctrl-C for a moment as it starts: a key meant for the
+// program itself waits for its first output.
+constexpr int WaitForOutput = -3;
 
 class ScriptedBackend : public Backend {
   public:

@@ -121,7 +121,7 @@ TEST(Run, ProgramReadsALineTypedAtTheKeyboard) {
 TEST(Run, CtrlCInterruptsAProgramThatWouldNotEnd) {
     for (const char* program : {"echo start\nwhile :; do :; done\n", "yes flood\n"}) {
         ScratchDir dir;
-        auto& backend = RunProgramFile(program, {3, PauseForChild});
+        auto& backend = RunProgramFile(program, {WaitForOutput, 3, PauseForChild});
         EXPECT_EQ(backend.keys_read, 1) << program;
         int row = 1;
         while (row < 25 && Trim(Row(row)) != Finished) ++row;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "commands/safe_save.h"
 #include "commands/textfile.h"
 #include "editor/grid.h"
 #include "ui/filenames.h"
@@ -70,7 +71,15 @@ int OpenFreeName() {
     return -1;
 }
 
+// Before start-up blanks the grid its cells are zero, which no text holds.
+bool GridReady() {
+    for (uint8_t cell : ProgramText)
+        if (cell == 0) return false;
+    return true;
+}
+
 const char* SaveGrid() {
+    if (!GridReady()) return nullptr;
     std::size_t n = FormatProgramText(ProgramText, Image);
     if (n == 0) return nullptr;
     int fd = OpenFreeName();
@@ -85,6 +94,7 @@ const char* SaveGrid() {
 
 const char* EmergencySave() {
     int saved_errno = errno;
+    RemoveUnfinishedTemp();
     const char* message = SaveGrid();
     errno = saved_errno;
     return message;

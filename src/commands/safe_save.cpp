@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "commands/textfile.h"
@@ -59,11 +60,20 @@ bool WriteInPlace(const std::string& target, const uint8_t* bytes, std::size_t n
     return Files.close(fd) == 0 && ok;
 }
 
+// The temporary file while it exists, so that a signal ending the program
+// in the middle of a save can remove it.
+char UnfinishedTemp[PATH_MAX];
+
 int CreateTemp(const std::string& target, mode_t mode, std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = TempName(target, attempt);
+        if (temp.size() >= sizeof UnfinishedTemp) return -1;
         int fd = Files.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) {
+            std::memcpy(UnfinishedTemp, temp.c_str(), temp.size() + 1);
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
     }
     return -1;
 }
@@ -80,6 +90,7 @@ bool ReplaceByRename(const std::string& target, const struct stat* old, const ui
     if (Files.close(fd) != 0) ok = false;
     if (ok && Files.rename(temp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) Files.unlink(temp.c_str());
+    UnfinishedTemp[0] = '\0';
     return ok;
 }
 
@@ -91,7 +102,12 @@ bool WriteFileSafely(const char* name, const uint8_t* bytes, std::size_t n) {
     struct stat st;
     bool exists = ::stat(target.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(target, bytes, n);
+    if (exists && Files.access(target.c_str(), W_OK) != 0) return false;
     return ReplaceByRename(target, exists ? &st : nullptr, bytes, n);
+}
+
+void RemoveUnfinishedTemp() {
+    if (UnfinishedTemp[0] != '\0') ::unlink(UnfinishedTemp);
 }
 
 } // namespace ternok

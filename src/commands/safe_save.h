@@ -11,6 +11,12 @@ namespace ternok {
 // Puts `bytes` into the file `name`. Follows symbolic links to their
 // target and keeps an existing file's permission bits. False on any
 // failure, with the old file untouched and no temporary file left.
+// An existing file that may not be written is refused, as opening it for
+// writing would be.
 bool WriteFileSafely(const char* name, const uint8_t* bytes, std::size_t n);
+
+// Removes the temporary file of a save that a signal cut short.
+// Async-signal-safe.
+void RemoveUnfinishedTemp();
 
 } // namespace ternok

@@ -54,9 +54,10 @@ bool LoadBytes(TextLoader& loader, const uint8_t* bytes, std::size_t n) {
 namespace {
 
 int SysOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int SysAccess(const char* path, int mode) { return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS); }
 
-constexpr FileOps RealFiles{SysOpen,  ::read,  ::write,  ::fsync,
-                            ::fchmod, ::close, ::rename, ::unlink};
+constexpr FileOps RealFiles{SysOpen, ::read,   ::write,  ::fsync,  ::fchmod,
+                            ::close, ::rename, ::unlink, SysAccess};
 
 } // namespace
 

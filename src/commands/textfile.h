@@ -42,6 +42,7 @@ struct FileOps {
     int (*close)(int fd);
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
+    int (*access)(const char* path, int mode); // with the effective user and group
 };
 
 extern FileOps Files;

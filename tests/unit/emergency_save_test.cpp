@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commands/emergency_save.h"
+#include "commands/safe_save.h"
 #include "commands/textfile.h"
 #include "editor/grid.h"
 #include "harness.h"
@@ -50,6 +51,32 @@ TEST(EmergencySave, ABlankGridSavesNothing) {
     FillGridWithSpaces();
     EXPECT_EQ(EmergencySave(), nullptr);
     EXPECT_TRUE(DirNames().empty());
+}
+
+TEST(EmergencySave, AGridNotYetBlankedSavesNothing) {
+    ScratchDir dir;
+    Fresh(); // every cell zero, as before start-up blanks the grid
+    EXPECT_EQ(EmergencySave(), nullptr);
+    EXPECT_TRUE(DirNames().empty());
+}
+
+// A signal in the middle of a Save: the handler removes the temporary file
+// that the save had open, and the old file stays as it was.
+TEST(EmergencySave, RemovesTheTemporaryFileOfASaveItCutShort) {
+    ScratchDir dir;
+    std::string bytes = SomeText();
+    MakeFile("p.tnk", "old");
+    static std::vector<std::string> left; // what the folder holds as the process would end
+    Files.fsync = [](int) {
+        EmergencySave();
+        left = DirNames();
+        return errno = EIO, -1;
+    };
+    EXPECT_FALSE(WriteFileSafely("p.tnk", reinterpret_cast<const uint8_t*>("new"), 3));
+    ResetFileOps();
+    EXPECT_EQ(left, (std::vector<std::string>{"p.tnk", "p.tnk.save"}));
+    EXPECT_EQ(FileBytes("p.tnk"), "old");
+    EXPECT_EQ(FileBytes("p.tnk.save"), bytes);
 }
 
 TEST(EmergencySave, NeverWritesOverAnExistingFile) {

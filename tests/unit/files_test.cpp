@@ -264,6 +264,8 @@ TEST(Save, AnyFailureLeavesTheOldFileAndShows203) {
         {"rename",
          [] { Files.rename = [](const char*, const char*) { return errno = EXDEV, -1; }; }},
         {"fchmod", [] { Files.fchmod = [](int, mode_t) { return errno = EPERM, -1; }; }},
+        {"an old file that may not be written",
+         [] { Files.access = [](const char*, int) { return errno = EACCES, -1; }; }},
     };
     for (const Fault& f : faults) {
         ScratchDir dir;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 namespace tooltest {
 namespace {
@@ -83,6 +84,46 @@ TEST(Tools, OutputThatCannotBeOpenedIs203) {
         RunResult r = dir.Tool(c.tool);
         EXPECT_EQ(r.status, 203) << c.tool;
         EXPECT_NE(r.out.find(c.blocked), std::string::npos) << r.out;
+    }
+}
+
+// A full disk shows only when the bytes are written: the tool must not
+// report success on a file cut short.
+TEST(Tools, AFullDiskIs203) {
+    for (const char* tool : {"preproc.exe", "scaner.exe", "compiler.exe"}) {
+        Workdir dir;
+        dir.WriteProgram({"begin end"});
+        dir.Write("FileName.tmp", "Zero.com");
+        const char* out = std::string(tool) == "preproc.exe"  ? "Phase01.tmp"
+                          : std::string(tool) == "scaner.exe" ? "Phase02.tmp"
+                                                              : "Zero.com";
+        for (const char* before : {"preproc.exe", "scaner.exe"}) {
+            if (std::string(before) == tool) break;
+            ASSERT_EQ(dir.Tool(before).status, 0) << before;
+        }
+        std::filesystem::remove(dir.Path(out));
+        std::filesystem::create_symlink("/dev/full", dir.Path(out));
+        RunResult r = dir.Tool(tool);
+        EXPECT_EQ(r.status, 203) << tool;
+        EXPECT_NE(r.out.find(out), std::string::npos) << r.out;
+    }
+}
+
+// The executable's name in a message is cut to keep the line on the screen.
+TEST(Compiler, ALongExecutableNameKeepsTheMessageOnOneLine) {
+    Workdir dir;
+    dir.WriteProgram({"begin end"});
+    ASSERT_EQ(dir.Tool("preproc.exe").status, 0);
+    ASSERT_EQ(dir.Tool("scaner.exe").status, 0);
+    dir.Write("FileName.tmp", "nodir/" + std::string(70, 'x'));
+    RunResult r = dir.Tool("compiler.exe");
+    EXPECT_EQ(r.status, 203);
+    EXPECT_NE(r.out.find("..."), std::string::npos) << r.out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        int columns = 0;
+        for (char ch : line) columns += (ch & 0xC0) != 0x80;
+        EXPECT_LT(columns, 80) << line;
     }
 }
 

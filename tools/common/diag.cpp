@@ -53,6 +53,11 @@ int Utf8Width(std::string_view text) {
         std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
+std::string NameForMessage(std::string_view cp866, int columns) {
+    if (static_cast<int>(cp866.size()) <= columns) return Cp866ToUtf8(cp866);
+    return Cp866ToUtf8(cp866.substr(0, static_cast<size_t>(std::max(columns - 3, 0)))) + "...";
+}
+
 // ---- Messages ----
 
 namespace {

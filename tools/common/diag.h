@@ -27,6 +27,10 @@ std::string FormatAt(const std::vector<std::string>& lines, Place at, std::strin
 [[noreturn]] void FailAt(int code, const std::vector<std::string>& lines, Place at,
                          std::string_view what);
 
+// A CP866 file name as a message shows it: UTF-8, control bytes as '?',
+// cut with "..." to at most `columns` columns.
+std::string NameForMessage(std::string_view cp866, int columns);
+
 // A failure without a place in the text, such as a file that cannot be opened.
 [[noreturn]] void Fail(int code, std::string_view message);
 

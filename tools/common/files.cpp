@@ -32,11 +32,14 @@ std::string ReadInputOrFail(const char* name, size_t limit) {
     Fail(kDoesNotFit, std::string("Файл ") + name + " не помещается в буфер.");
 }
 
+// A full disk shows only at the write or the close: the next tool must not
+// run on a file cut short.
 void WriteOutputOrFail(const char* name, const std::string& data) {
     std::FILE* f = std::fopen(name, "wb");
     if (!f) Fail(kCannotWrite, std::string("Не открывается файл ") + name + " для записи.");
-    std::fwrite(data.data(), 1, data.size(), f);
-    std::fclose(f);
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) Fail(kCannotWrite, std::string("Не записывается файл ") + name + ".");
 }
 
 } // namespace ternok::tools

@@ -47,7 +47,9 @@ void WriteExecutable(const std::string& name, const std::string& image) {
     int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
     if (fd < 0 && errno == ETXTBSY && unlink(name.c_str()) == 0)
         fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
-    if (fd < 0) Fail(kCannotWrite, "Не открывается файл " + name + " для записи.");
+    // The longest text around the name leaves it 46 columns of a line.
+    std::string shown = NameForMessage(name, 46);
+    if (fd < 0) Fail(kCannotWrite, "Не открывается файл " + shown + " для записи.");
     bool ok = fchmod(fd, 0755) == 0;
     size_t done = 0;
     while (ok && done < image.size()) {
@@ -57,7 +59,7 @@ void WriteExecutable(const std::string& name, const std::string& image) {
         if (ok) done += static_cast<size_t>(n);
     }
     ok = close(fd) == 0 && ok;
-    if (!ok) Fail(kCannotWrite, "Не записывается файл " + name + ".");
+    if (!ok) Fail(kCannotWrite, "Не записывается файл " + shown + ".");
 }
 
 } // namespace

@@ -23,8 +23,10 @@ constexpr int DrainWaitMs = 20;
 constexpr size_t DrainLimit = 1024 * 1024;
 
 // Whether the screen holds output not yet shown, and when it was last shown.
+// The cleared screen (and Compile's title) is shown at once, also for a
+// program that prints nothing.
 struct Showing {
-    bool dirty = false;
+    bool dirty = true;
     Clock::time_point shown = Clock::now() - PresentInterval;
 };
 
@@ -78,11 +80,17 @@ void ForwardKey() {
         SendKeyToChild(code, false);
 }
 
-int TimeoutMs(const ChildProcess& child, const Showing& screen) {
+// How often to look at a terminal that no one has open for the moment: a
+// program may open /dev/tty again after closing its standard descriptors,
+// and the master cannot be polled meanwhile (it reports a hang-up).
+constexpr int ClosedOutputMs = 20;
+
+int TimeoutMs(const ChildProcess& child, const Showing& screen, bool output_open) {
     int ms = MsUntilDue(screen);
     // Input the terminal could not take yet, or no pidfd to wake us at the
     // end: look again soon.
     if (!ChildInput().empty() || child.pidfd < 0) ms = ms < 0 || ms > 10 ? 10 : ms;
+    if (!output_open) ms = ms < 0 || ms > ClosedOutputMs ? ClosedOutputMs : ms;
     return ms;
 }
 
@@ -107,8 +115,8 @@ int RunChildOnConsole(ChildProcess& child) {
         int fds[2], nfds = 0;
         if (output_open) fds[nfds++] = child.master;
         if (child.pidfd >= 0) fds[nfds++] = child.pidfd;
-        if (backend->waitkey(fds, nfds, TimeoutMs(child, screen))) ForwardKey();
-        if (output_open) output_open = TakeOutput(child, screen, OutputPerTurn);
+        if (backend->waitkey(fds, nfds, TimeoutMs(child, screen, output_open))) ForwardKey();
+        output_open = TakeOutput(child, screen, OutputPerTurn);
         GiveInput(child);
         PresentIfDue(screen);
     }

@@ -43,6 +43,9 @@ struct Interpreter {
     bool alternate = false;
     ScreenImage primary;
     bool cursor_visible_before = false;
+    // The colours of the screen the program starts on, as its clear left
+    // them (the cell under the cursor): blanks the program makes take them.
+    uint8_t plain_attr = MakeAttr(7, 0);
     std::string input; // for the program, bounded
     ~Interpreter() {
         if (vt) vterm_free(vt);
@@ -109,9 +112,10 @@ uint8_t PenAttr(uint8_t cell_attr) {
     return MakeAttr(fg, bg & 0x07);
 }
 
-// Blank cells (erased, scrolled in) take the console's colours where the
-// program chose none, as the console's own scrolling does.
-Cell BlankCell() { return Cell{' ', PenAttr(con::attribute())}; }
+// Blank cells (erased, scrolled in) take the colours of the screen the
+// program started on where it chose none: the text colour in force may be
+// a title's, which the cleared screen does not have.
+Cell BlankCell() { return Cell{' ', PenAttr(I->plain_attr)}; }
 
 } // namespace
 
@@ -270,6 +274,7 @@ void BeginChildScreen() {
     vterm_state_reset(I->state, 1);
     vterm_state_set_callbacks(I->state, &Callbacks, nullptr);
     vterm_output_set_callback(I->vt, OnOutput, nullptr);
+    I->plain_attr = con::screen().at(con::screen_x(), con::screen_y()).attr;
     I->cursor_visible_before = con::screen().cursor_visible;
     con::mutable_screen().cursor_visible = true; // a terminal shows its cursor
     char place[32];
@@ -285,6 +290,7 @@ std::string& ChildInput() { return I->input; }
 
 void EndChildScreen() {
     if (!I) return;
+    SwitchScreen(false); // a program that ends on its second screen leaves ours
     bool wrap = I->wrap_pending;
     con::mutable_screen().cursor_visible = I->cursor_visible_before;
     I.reset();

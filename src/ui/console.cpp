@@ -133,17 +133,20 @@ void putch(int ch) { WindowChar(static_cast<uint8_t>(ch)); }
 
 namespace {
 
-void ScrollScreen() {
+void ScrollScreen(uint8_t attr) {
     std::memmove(&C.image.cells[0], &C.image.cells[1],
                  sizeof(C.image.cells[0]) * (ScreenHeight - 1));
-    for (auto& cell : C.image.cells[ScreenHeight - 1]) cell = Blank(C.attr);
+    for (auto& cell : C.image.cells[ScreenHeight - 1]) cell = Blank(attr);
 }
 
+// The row that scrolls in takes the colours of the cell the cursor leaves,
+// so plain text goes on in the colours of the screen it is written on.
 void NextLine() {
+    uint8_t attr = C.image.at(C.x <= ScreenWidth ? C.x : ScreenWidth, C.y).attr;
     C.x = 1;
     if (++C.y <= ScreenHeight) return;
     C.y = ScreenHeight;
-    ScrollScreen();
+    ScrollScreen(attr);
 }
 
 void PlainChar(uint8_t ch) {

@@ -77,13 +77,14 @@ TEST(ChildScreen, LineFeedOnTheLastRowScrollsTheWholeScreen) {
     Begin(1, 25);
     con::mutable_screen().at(1, 1).ch = 'T';
     con::mutable_screen().at(1, 2).ch = 'S';
-    con::textcolor(4); // blank rows come in the console's colours
-    Feed("last\r\nnew");
+    con::textcolor(4); // a title's colour: blank rows keep the cleared screen's
+    Feed("last\r\nnew\x1b[K");
     EndChildScreen();
     EXPECT_EQ(Row(1, 1, 1), "S");
     EXPECT_EQ(Trim(Row(24)), "last");
     EXPECT_EQ(Trim(Row(25)), "new");
-    EXPECT_EQ(Fg(10, 25), 4);
+    EXPECT_EQ(Fg(2, 25), 9);
+    EXPECT_EQ(Fg(10, 25), 9);
     EXPECT_EQ(con::screen_y(), 25);
 }
 
@@ -154,6 +155,13 @@ TEST(ChildScreen, SecondScreenGivesBackTheCellsBeneath) {
     EndChildScreen();
     EXPECT_EQ(ScreenText(), before);
     EXPECT_EQ(con::screen_x(), 12);
+
+    Begin(); // a program that ends on its second screen
+    Feed("editor text");
+    before = ScreenText();
+    Feed("\x1b[?1049h\x1b[Hfull screen program");
+    EndChildScreen();
+    EXPECT_EQ(ScreenText(), before);
 }
 
 TEST(ChildScreen, StatusQueriesAreAnswered) {

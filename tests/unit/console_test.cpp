@@ -131,6 +131,19 @@ TEST(Console, PlainNewlineBelowRow25ScrollsTheWholeScreen) {
     EXPECT_EQ(Row(25, 1, 4), "last");
 }
 
+// The row that comes in takes the colours of the cell the cursor leaves, not
+// a text colour set since (the report after Compile's red title).
+TEST(Console, PlainScrollKeepsTheColoursOfTheScreen) {
+    Fresh();
+    con::textcolor(9);
+    con::clrscr();
+    con::textcolor(4);
+    con::gotoxy(1, 25);
+    con::printf("\n text");
+    EXPECT_EQ(Fg(2, 25), 9);
+    EXPECT_EQ(Fg(80, 25), 9);
+}
+
 TEST(Console, GettextAndPuttextCopyRectanglesWithAttributes) {
     Fresh();
     con::textcolor(14);

@@ -129,6 +129,25 @@ TEST(Run, CtrlCInterruptsAProgramThatWouldNotEnd) {
     }
 }
 
+// The cleared screen is shown as the program starts, also when it prints
+// nothing: once then, once as it ends, once at the closing key wait.
+TEST(Run, ASilentProgramRunsOnTheShownScreen) {
+    ScratchDir dir;
+    auto& backend = RunProgramFile("sleep 0.1\n");
+    EXPECT_EQ(backend.presents, 3);
+    EXPECT_EQ(Trim(Row(3)), Finished);
+}
+
+// With no descriptor left on its terminal the program may still open it
+// again; what it then writes is read, so it never blocks on a full terminal.
+TEST(Run, OutputAfterTheTerminalWasClosedIsStillRead) {
+    ScratchDir dir;
+    RunProgramFile("exec 0<&- 1>&- 2>&-\nsleep 0.1\n"
+                   "yes hello | head -c 300000 >/dev/tty\necho done >/dev/tty\n");
+    EXPECT_EQ(Trim(Row(21)), "done");
+    EXPECT_EQ(Trim(Row(24)), Finished);
+}
+
 TEST(Run, FloodOfOutputEndsWithTheLastLinesOnScreen) {
     ScratchDir dir;
     RunProgramFile("yes 0123456789abcdef | head -n 200000\necho end\n");

@@ -155,6 +155,22 @@ TEST(Compile, MissingToolIsReportedWithItsNameAndTwoWaits) {
     }
 }
 
+// A tool that is there but cannot be started shows its own errno, no name,
+// and waits only once, after the closing lines.
+TEST(Compile, ToolThatCannotBeStartedShowsItsErrnoAndOneWait) {
+    ScratchDir dir;
+    WriteFakeTools({}, {}, {});
+    chmod("scaner.exe", 0644);
+    Compile({});
+    EXPECT_EQ(Trim(Row(5)), " ErrorCode: -1. errno: 13.");
+    EXPECT_EQ(Trim(Row(6)), " Пояснение:");
+    EXPECT_EQ(Trim(Row(8)), " Компиляция невозможна.");
+    EXPECT_EQ(std::string(WorkFileName), "scaner.exe");
+    auto& backend = Compile({PauseForChild, 'a'});
+    EXPECT_EQ(backend.keys_read, 1);
+    EXPECT_NE(Row(1).find("Ternok"), std::string::npos);
+}
+
 TEST(Compile, FailedToolNamesItsFileByStatus) {
     struct Case {
         int stage; // 0 preproc, 1 scaner, 2 compiler

@@ -471,6 +471,7 @@ TEST(Files, SaveNewReadGivesTheSameGrid) {
         for (unsigned r = 0; r < MAX; r += 7)
             for (unsigned c = 0; c < MaxX; c += 5)
                 Cell866(r, c) = static_cast<uint8_t>(32 + (r * 31 + c * 7) % 224);
+        Cell866(MAX - 1, MaxX - 1) = 'z'; // all 108 records: read back without 202
         before.assign(ProgramText, ProgramText + MAX * MaxX);
         PointSave();
         PointNew();

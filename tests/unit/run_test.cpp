@@ -1,6 +1,8 @@
 // Run with small programs in place of the produced executable: the screen
 // they print on, the closing lines after them, the keyboard they read, and
 // the programs that would not end by themselves.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -56,6 +58,25 @@ TEST(Run, MissingExecutableIsNamed) {
     });
     EXPECT_EQ(Trim(Row(9)), "    - gone.com");
     EXPECT_EQ(std::string(WorkFileName), "gone.com");
+}
+
+// A file that is there but cannot be started: its own errno, no name line,
+// and one wait right after the explanation.
+TEST(Run, AFileThatIsNoProgramIsCodeOneWithOneWait) {
+    ScratchDir dir;
+    WriteScript("Zero.com", "echo never\n");
+    chmod("Zero.com", 0644);
+    auto run = [] {
+        std::strcpy(ComFileName, "Zero.com");
+        PointRun();
+    };
+    RunWithKeys({}, run);
+    EXPECT_EQ(Trim(Row(4)), " ErrorCode: 1.");
+    EXPECT_EQ(Trim(Row(6)), "    - Невозможен запуск");
+    EXPECT_EQ(Trim(Row(7)), "    - скомпилированного файла.");
+    EXPECT_EQ(Trim(Row(8)), "");
+    RunWithKeys({'a'}, run);
+    EXPECT_NE(Row(1).find("Ternok"), std::string::npos); // the editor is back after one key
 }
 
 TEST(Run, ClosingLinesFollowWhatTheProgramPrinted) {

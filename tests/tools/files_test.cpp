@@ -58,9 +58,7 @@ TEST(Tools, InputThatCannotBeOpenedIs201) {
         EXPECT_NE(r.out.find(".tmp"), std::string::npos) << tool;
     }
     // The compiler also needs the executable's name.
-    dir.WriteProgram({"begin end"});
-    ASSERT_EQ(dir.Tool("preproc.exe").status, 0);
-    ASSERT_EQ(dir.Tool("scaner.exe").status, 0);
+    ASSERT_TRUE(dir.Scanned({"begin end"}));
     RunResult r = dir.Tool("compiler.exe");
     EXPECT_EQ(r.status, 201);
     EXPECT_NE(r.out.find("FileName.tmp"), std::string::npos);
@@ -112,9 +110,7 @@ TEST(Tools, AFullDiskIs203) {
 // The executable's name in a message is cut to keep the line on the screen.
 TEST(Compiler, ALongExecutableNameKeepsTheMessageOnOneLine) {
     Workdir dir;
-    dir.WriteProgram({"begin end"});
-    ASSERT_EQ(dir.Tool("preproc.exe").status, 0);
-    ASSERT_EQ(dir.Tool("scaner.exe").status, 0);
+    ASSERT_TRUE(dir.Scanned({"begin end"}));
     dir.Write("FileName.tmp", "nodir/" + std::string(70, 'x'));
     RunResult r = dir.Tool("compiler.exe");
     EXPECT_EQ(r.status, 203);
@@ -129,9 +125,7 @@ TEST(Compiler, ALongExecutableNameKeepsTheMessageOnOneLine) {
 
 TEST(Compiler, TakesTheExecutableNameFromFileNameTmp) {
     Workdir dir;
-    dir.WriteProgram({"begin output(5) end"});
-    ASSERT_EQ(dir.Tool("preproc.exe").status, 0);
-    ASSERT_EQ(dir.Tool("scaner.exe").status, 0);
+    ASSERT_TRUE(dir.Scanned({"begin output(5) end"}));
 
     dir.Write("FileName.tmp", "Other.com");
     ASSERT_EQ(dir.Tool("compiler.exe", {"Ignored.com", "  "}).status, 0);

@@ -204,9 +204,7 @@ TEST(Examples, CompileAndPrintWhatTheirCommentsPromise) {
 
 TEST(Executable, IsStaticElfWithMode0755WhateverTheUmask) {
     Workdir dir;
-    dir.WriteProgram({"begin output(1) end"});
-    ASSERT_EQ(dir.Tool("preproc.exe").status, 0);
-    ASSERT_EQ(dir.Tool("scaner.exe").status, 0);
+    ASSERT_TRUE(dir.Scanned({"begin output(1) end"}));
     dir.Write("FileName.tmp", "Prog.com");
     RunResult r = dir.Run(std::string(TOOLS_DIR) + "/compiler.exe", {"Prog.com", "  "}, 077);
     ASSERT_EQ(r.status, 0) << r.out;

@@ -79,6 +79,11 @@ void Workdir::WriteProgram(const std::vector<std::string>& rows) const {
     Write("ProgText.tmp", file);
 }
 
+bool Workdir::Scanned(const std::vector<std::string>& rows) const {
+    WriteProgram(rows);
+    return Tool("preproc.exe").status == 0 && Tool("scaner.exe").status == 0;
+}
+
 RunResult Workdir::Run(const std::string& exe, const std::vector<std::string>& args,
                        unsigned umask) const {
     std::string outPath = Path(".stdout"), errPath = Path(".stderr");

@@ -41,6 +41,10 @@ class Workdir {
                   unsigned umask = 022) const;
     RunResult Tool(const std::string& name, const std::vector<std::string>& args = {"  "}) const;
 
+    // The program written and run through preproc and scaner, ready for the
+    // compiler; false when either of them failed.
+    bool Scanned(const std::vector<std::string>& rows) const;
+
     // preproc, scaner, then compiler into "Zero.com", each only after the one
     // before succeeded.
     CompileResult Compile() const;

@@ -23,6 +23,9 @@ void ResetAllState() {
 
 // ---- Dispatch ---------------------------------------------------------------
 
+namespace {
+
+// The command of menu item NumberPoint: nothing for -1 or an unknown item.
 void RunMenuCommand(int16_t NumberPoint) {
     switch (NumberPoint) {
     case 0:
@@ -53,8 +56,6 @@ void RunMenuCommand(int16_t NumberPoint) {
         break;
     }
 }
-
-namespace {
 
 void DispatchKey() {
     switch (key) {

@@ -15,7 +15,4 @@ void RunTernok();
 // The loop alone, on the state as it stands (RunTernok without start-up).
 void MainLoop();
 
-// Runs the command of menu item NumberPoint (nothing for -1 or unknown items).
-void RunMenuCommand(int16_t NumberPoint);
-
 } // namespace ternok

@@ -17,7 +17,6 @@ class TerminalScreen {
     bool open();
     // Leaves the full screen; the terminal shows what it showed before.
     void close();
-    bool is_open() const { return open_; }
 
     bool utf8() const { return utf8_; }
     bool too_small() const { return too_small_; }

@@ -62,8 +62,6 @@ void gotoxy(int x, int y) {
     C.y = sy;
 }
 
-int wherex() { return C.x - C.win_x1 + 1; }
-int wherey() { return C.y - C.win_y1 + 1; }
 int screen_x() { return C.x; }
 int screen_y() { return C.y; }
 uint8_t attribute() { return C.attr; }

@@ -59,8 +59,6 @@ void present();
 
 // ---- State, for the parts that need to look at it --------------------------
 
-int wherex();                         // cursor column within the window
-int wherey();                         // cursor row within the window
 int screen_x();                       // cursor column on the screen
 int screen_y();                       // cursor row on the screen
 uint8_t attribute();                  // the current attribute

@@ -73,11 +73,18 @@ std::optional<int> HandleArguments(int argc, const char* const* argv, const char
                                    std::FILE* out, std::FILE* err) {
     if (argc <= 1) return std::nullopt;
     std::string_view arg = argv[1];
-    if (argc == 2 && arg == "--version")
-        return Put(out, std::string("ternok ") + TERNOK_VERSION + "\n") ? 0 : 1;
-    if (argc == 2 && arg == "--help") return Put(out, Usage(codeset)) ? 0 : 1;
-    Put(err, Usage(codeset));
-    return 2;
+    std::string answer;
+    if (argc == 2 && arg == "--version") {
+        answer = std::string("ternok ") + TERNOK_VERSION + "\n";
+    } else if (argc == 2 && arg == "--help") {
+        answer = Usage(codeset);
+    } else {
+        Put(err, Usage(codeset));
+        return 2;
+    }
+    if (Put(out, answer)) return 0;
+    std::fprintf(err, "ternok: cannot write the answer: %s\n", std::strerror(errno));
+    return 1;
 }
 
 std::optional<int> HandleArguments(int argc, const char* const* argv) {

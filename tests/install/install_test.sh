@@ -23,5 +23,5 @@ check_layout "$prefix" plain
 check_commands "$prefix" "$version" "$scratch"
 
 export PREFIX=$prefix
-"$here/../e2e/run_scenario.sh" "$here/scenario" "$prefix/bin/ternok" "$build" || exit 1
+"$here/../e2e/run_scenario.sh" "$here/installed_editor" "$prefix/bin/ternok" "$build" || exit 1
 echo "ok [install]"

@@ -112,8 +112,10 @@ TEST(Arguments, AnAnswerThatCannotBeWrittenIsAFailure) {
     for (const char* arg : {"--version", "--help"}) {
         std::FILE* full = std::fopen("/dev/full", "w");
         ASSERT_NE(full, nullptr);
+        std::FILE* err = std::tmpfile();
         const char* args[] = {"ternok", arg};
-        EXPECT_EQ(HandleArguments(2, args, "UTF-8", full, stderr), 1) << arg;
+        EXPECT_EQ(HandleArguments(2, args, "UTF-8", full, err), 1) << arg;
         std::fclose(full);
+        EXPECT_TRUE(Has(Slurp(err), "ternok: cannot write the answer")) << arg;
     }
 }

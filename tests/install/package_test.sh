@@ -58,6 +58,12 @@ done
 [[ $(zcat "$scratch/root/usr/share/doc/ternok/changelog.gz" | head -1) == "ternok ($version) "* ]] ||
     fail "the changelog's first entry is not $version"
 
+# Where lintian is at hand (scripts/deps.sh package), it must find no error.
+if command -v lintian >/dev/null; then
+    lintian --fail-on error "$deb" >"$scratch/lintian" 2>&1 ||
+        { cat "$scratch/lintian" >&2; fail "lintian reports errors"; }
+fi
+
 # The package's tree works where it was unpacked.
 check_commands "$scratch/root/usr" "$version" "$scratch"
 echo "ok [package]"

@@ -2,37 +2,55 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 SANITIZE_BUILD := build-sanitize
-TOOLS := preproc.exe scaner.exe compiler.exe
 
-.PHONY: all deps build test test-sanitize run bench clean
+# Each target asks scripts/deps.sh for its own set of dependencies, and only
+# the test targets configure the tests (so building needs no test framework).
+# Target-specific values reach the prerequisites too.
+DEPS := build
+TESTING := OFF
+
+.PHONY: all deps build test test-sanitize run bench package clean
 
 all: build
 
 deps:
-	@scripts/deps.sh
+	@scripts/deps.sh $(DEPS)
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$(TESTING) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+test: DEPS := test
+test: TESTING := ON
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+test-sanitize: DEPS := test
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTERNOK_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 
 # The editor starts in workspace/, beside the translator tools and a copy of
-# the examples, so its files do not litter the repository.
+# the examples, so its files do not litter the repository. The folder is made
+# by the same script a teacher uses, told where the build keeps the tools.
 run: build
-	@mkdir -p workspace
-	@for t in $(TOOLS); do [ -e $(BUILD)/$$t ] && ln -sf ../$(BUILD)/$$t workspace/$$t; done; true
-	@[ -d examples ] && cp -n examples/*.tnk workspace/ 2>/dev/null; true
+	@$(BUILD)/ternok-workspace --tools $(BUILD) --examples examples workspace >/dev/null
 	@cd workspace && ../$(BUILD)/ternok
 
+bench: DEPS := bench
 bench: build
 	@bench/run.sh
+
+# build/ternok_<version>_<arch>.deb, checked by lintian: any error fails.
+# The name is known only once the build is configured, so it is looked up late.
+DEB = $(BUILD)/ternok_$(shell sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' \
+	$(BUILD)/CMakeCache.txt)_$(shell dpkg --print-architecture).deb
+package: DEPS := package
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@lintian --fail-on error $(DEB)
+	@echo "package: $(DEB)"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

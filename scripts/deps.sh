@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
-# Checks that every build and test dependency is present; installs what is
-# missing with apt-get when running as root, otherwise says what to run.
+# Checks that the dependencies of one use of the tree are present; installs
+# what is missing with apt-get when running as root, otherwise says what to
+# run.
+#
+#   scripts/deps.sh [build|test|package|bench]     (default: build)
+#
+# build    make build, make run: compiler, CMake, ncursesw, libvterm
+# test     make test, make test-sanitize: build, and what the tests use
+# package  make package: build, and what makes and checks the .deb
+# bench    make bench: build, and what the benchmarks compare against
 set -u
 
 missing=()
@@ -10,15 +18,47 @@ need() { # need PACKAGE TEST...
 }
 have_header() { [ -e "/usr/include/$1" ]; }
 
-need g++            command -v g++
-need cmake          command -v cmake
-need make           command -v make
-need pkg-config     command -v pkg-config
-need libncurses-dev have_header ncursesw/ncurses.h
-need libgtest-dev   have_header gtest/gtest.h
-need libvterm-dev   have_header vterm.h
-need tmux           command -v tmux
-need python3        command -v python3
+# ---- build ----
+build_deps() {
+    need g++            command -v g++
+    need cmake          command -v cmake
+    need make           command -v make
+    need pkg-config     command -v pkg-config
+    need libncurses-dev have_header ncursesw/ncurses.h
+    need libvterm-dev   have_header vterm.h
+}
+
+# ---- test ----
+test_deps() {
+    build_deps
+    need libgtest-dev   have_header gtest/gtest.h
+    need tmux           command -v tmux
+    need groff-base     command -v groff
+    # The package test runs where Debian's packaging tools are at home.
+    if command -v dpkg-deb >/dev/null; then
+        need dpkg-dev   command -v dpkg-shlibdeps
+        need file       command -v file
+    fi
+}
+
+# ---- package ----
+package_deps() {
+    build_deps
+    need dpkg-dev       command -v dpkg-shlibdeps
+    need file           command -v file
+    need lintian        command -v lintian
+}
+
+# ---- bench ----
+bench_deps() {
+    build_deps
+    need python3        command -v python3
+}
+
+case ${1:-build} in
+build | test | package | bench) "${1:-build}_deps" ;;
+*) echo "usage: scripts/deps.sh [build|test|package|bench]" >&2; exit 2 ;;
+esac
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 

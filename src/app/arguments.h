@@ -1,0 +1,21 @@
+// The command line. The editor itself takes no arguments; `--help` and
+// `--version` answer on standard output without taking over the terminal.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+
+namespace ternok {
+
+// What main does with its arguments: nullopt to start the editor (no
+// arguments), otherwise the exit status, after the usage or the version
+// has been printed. Uses the character set of the user's locale.
+std::optional<int> HandleArguments(int argc, const char* const* argv);
+
+// The same with the streams and the character set given. `codeset` is a
+// name iconv knows ("UTF-8", "KOI8-R"); in one without Cyrillic the usage
+// is shown in English only.
+std::optional<int> HandleArguments(int argc, const char* const* argv, const char* codeset,
+                                   std::FILE* out, std::FILE* err);
+
+} // namespace ternok

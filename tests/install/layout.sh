@@ -1,0 +1,110 @@
+# Shared by the install tests: what an installed tree holds and how its two
+# commands behave. Sourced; expects `fail` to be defined.
+#
+#   check_layout ROOT KIND     ROOT is the prefix (or usr/ of the package);
+#                              KIND is plain, or package where the man pages
+#                              and the changelog are compressed
+#   check_commands ROOT VERSION SCRATCH
+
+REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+TOOLS=(preproc.exe scaner.exe compiler.exe)
+
+expected_files() {
+    local sfx= t e
+    [ "$1" = package ] && sfx=.gz
+    echo bin/ternok
+    echo bin/ternok-workspace
+    for t in "${TOOLS[@]}"; do echo "lib/ternok/$t"; done
+    for e in "$REPO"/examples/*.tnk; do echo "share/ternok/examples/${e##*/}"; done
+    echo "share/man/man1/ternok.1$sfx"
+    echo "share/man/man1/ternok-workspace.1$sfx"
+    echo "share/man/ru/man1/ternok.1$sfx"
+    echo "share/man/ru/man1/ternok-workspace.1$sfx"
+    echo share/doc/ternok/README.md
+    echo share/doc/ternok/LANGUAGE.md
+    echo share/doc/ternok/copyright
+    echo "share/doc/ternok/changelog$sfx"
+    [ "$1" = package ] && echo share/lintian/overrides/ternok
+    true
+}
+
+check_layout() {
+    local root=$1 kind=$2 sfx= f e
+    [ "$kind" = package ] && sfx=.gz
+    diff <(expected_files "$kind" | sort) <(cd "$root" && find . ! -type d | sed 's|^\./||' | sort) >&2 ||
+        fail "$root does not hold exactly the expected files (< expected, > found)"
+    for f in bin/ternok bin/ternok-workspace "${TOOLS[@]/#/lib/ternok/}"; do
+        [ -x "$root/$f" ] || fail "$f is not executable"
+    done
+    for e in "$REPO"/examples/*.tnk; do
+        cmp -s "$e" "$root/share/ternok/examples/${e##*/}" || fail "example ${e##*/} differs"
+    done
+    cmp -s "$REPO/README.md" "$root/share/doc/ternok/README.md" || fail "README differs"
+    # The Russian pages are UTF-8 and in Russian.
+    for f in ternok ternok-workspace; do
+        f=$root/share/man/ru/man1/$f.1$sfx
+        if [ -n "$sfx" ]; then zcat "$f"; else cat "$f"; fi | iconv -f UTF-8 -t UTF-8 >/dev/null ||
+            fail "$f is not UTF-8"
+        if [ -n "$sfx" ]; then zcat "$f"; else cat "$f"; fi | grep -q 'каталог' ||
+            fail "$f is not in Russian"
+    done
+}
+
+check_commands() {
+    local root=$1 version=$2 scratch=$3 out status ws
+    out=$("$root/bin/ternok" --version 2>&1) || fail "ternok --version failed"
+    [ "$out" = "ternok $version" ] || fail "ternok --version says '$out'"
+    out=$(LC_ALL=C.UTF-8 "$root/bin/ternok" --help) || fail "ternok --help failed"
+    [[ $out == *"Использование: ternok"*"Usage: ternok"* ]] || fail "ternok --help: $out"
+    out=$(LC_ALL=C "$root/bin/ternok" --help) || fail "ternok --help in C failed"
+    [[ $out == "Usage: ternok"* ]] || fail "ternok --help in the C locale: $out"
+    out=$("$root/bin/ternok" --frobnicate 2>/dev/null)
+    status=$?
+    [ $status -eq 2 ] && [ -z "$out" ] || fail "a wrong argument gave $status and '$out'"
+    [[ $("$root/bin/ternok" --frobnicate 2>&1) == *"Usage: ternok"* ]] ||
+        fail "a wrong argument shows no usage"
+    "$root/bin/ternok" </dev/null >/dev/null 2>&1
+    [ $? -eq 1 ] || fail "ternok without a terminal does not end with 1"
+
+    # A fresh folder, two levels deep, with a blank in its name.
+    ws="$scratch/class 1/ws"
+    out=$("$root/bin/ternok-workspace" "$ws") || fail "ternok-workspace failed"
+    [ "$out" = "cd $(printf '%q' "$ws") && ternok" ] || fail "ternok-workspace says '$out'"
+    check_workspace "$root" "$ws"
+
+    # Twice: a student's changed example stays, a stale link is renewed, a
+    # file that is not a link is left alone with a word on stderr.
+    echo "my own" >"$ws/Summa.tnk"
+    ln -sfn /nonexistent/preproc.exe "$ws/preproc.exe"
+    rm "$ws/compiler.exe" && echo "a student's file" >"$ws/compiler.exe"
+    rm "$ws/Fibo.tnk"
+    out=$("$root/bin/ternok-workspace" "$ws" 2>"$scratch/err") || fail "a second run failed"
+    grep -q "compiler.exe is not a link" "$scratch/err" || fail "no warning about compiler.exe"
+    [ "$(cat "$ws/Summa.tnk")" = "my own" ] || fail "the changed example was overwritten"
+    [ "$(cat "$ws/compiler.exe")" = "a student's file" ] || fail "a student's file was overwritten"
+    [ "$(readlink "$ws/preproc.exe")" = "$(realpath "$root/lib/ternok/preproc.exe")" ] ||
+        fail "the stale link was not renewed"
+    cmp -s "$REPO/examples/Fibo.tnk" "$ws/Fibo.tnk" || fail "a removed example did not come back"
+
+    # Misuse.
+    "$root/bin/ternok-workspace" >/dev/null 2>&1
+    [ $? -eq 2 ] || fail "ternok-workspace without a folder does not end with 2"
+    touch "$scratch/plain"
+    "$root/bin/ternok-workspace" "$scratch/plain" >/dev/null 2>&1
+    [ $? -eq 1 ] || fail "ternok-workspace on a plain file does not end with 1"
+}
+
+# A folder made by ternok-workspace: links to the installed tools, copies of
+# the examples that the student may change.
+check_workspace() {
+    local root=$1 ws=$2 t e
+    for t in "${TOOLS[@]}"; do
+        [ -L "$ws/$t" ] || fail "$ws/$t is not a link"
+        [ "$(readlink "$ws/$t")" = "$(realpath "$root/lib/ternok/$t")" ] ||
+            fail "$ws/$t points to $(readlink "$ws/$t")"
+    done
+    for e in "$REPO"/examples/*.tnk; do
+        [ ! -L "$ws/${e##*/}" ] && [ -w "$ws/${e##*/}" ] || fail "${e##*/} is not a writable copy"
+        cmp -s "$e" "$ws/${e##*/}" || fail "${e##*/} was not copied"
+    done
+}

@@ -20,6 +20,12 @@ need libvterm-dev   have_header vterm.h
 need tmux           command -v tmux
 need python3        command -v python3
 
+# The editor benchmark measures nano beside ternok: only `make bench` asks
+# for it (scripts/deps.sh bench).
+if [ "${1:-}" = bench ]; then
+    need nano       command -v nano
+fi
+
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 cmd="apt-get install -y --no-install-recommends ${missing[*]}"

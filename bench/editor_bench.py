@@ -5,10 +5,10 @@ size set before it starts) and gets the same key script over a text of 100
 rows: Right along the first row to the end of its text, typing and Backspace
 there, Enter and the Backspaces that join the rows again, Left back to the
 start, then 60 Downs from the top and 60 Ups back, which scroll the view
-once the cursor stands on its edge. ternok reads the text through its menu; nano (no settings files)
-and vim (no settings, but a Backspace that joins rows) are started with the
-same text as a file. vim types in its insert mode: the keys that enter and
-leave it are not measured.
+once the cursor stands on its edge. ternok reads the text through its menu;
+nano (no settings files) and vim (no settings, but a Backspace that joins
+rows) are started with the same text as a file. vim types in its insert
+mode: the keys that enter and leave it are not measured.
 
 After every key the benchmark waits until the program is idle (no output,
 no CPU time and not runnable for a while), so each key is charged only with
@@ -45,6 +45,9 @@ ROUNDS = 3            # the key script runs this many times in one session
 TEXT_ROWS = 100
 DOWNS = 60            # Down presses from the top, then as many Up presses
 CHILD_BYTES = 100_000_000
+# The processor the editors share while they take keys: the last one this
+# process may use.
+KEYS_CPU = max(os.sched_getaffinity(0))
 
 ENV = {
     "TERM": "xterm-256color",
@@ -57,9 +60,10 @@ ENV = {
 
 class Pty:
     """A program started on a new pseudo-terminal of COLS x ROWS, whose output
-    the benchmark reads as a terminal would."""
+    the benchmark reads as a terminal would; bound to processor `cpu` if
+    one is given."""
 
-    def __init__(self, argv, cwd, env):
+    def __init__(self, argv, cwd, env, cpu=None):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         self.started = time.perf_counter()
@@ -72,6 +76,8 @@ class Pty:
                     os.dup2(slave, fd)
                 os.closerange(3, 1024)
                 os.chdir(cwd)
+                if cpu is not None:
+                    os.sched_setaffinity(0, {cpu})
                 os.execvpe(argv[0], argv, env)
             finally:
                 os._exit(127)
@@ -216,7 +222,7 @@ def editors(ternok):
     return found
 
 
-def open_text(ed, p, first_row):
+def open_text(ed, p, second_row):
     """Brings the text on the screen: ternok reads it through the menu (TAB,
     Read, the name in place of the current one, Enter); the others were
     started with it."""
@@ -225,7 +231,9 @@ def open_text(ed, p, first_row):
         setup(p, b"\t", p.arrow(b"C"), p.arrow(b"C"), b"\r")
         setup(p, *[b"\x7f"] * len("Zero.tnk"))
         shown = setup(p, *[bytes([c]) for c in b"text.tnk"], b"\r")
-    if first_row[:20].encode("ascii") not in shown:
+    # The second row: the first may be drawn in part, over cells that already
+    # hold some of its characters.
+    if second_row.encode("ascii") not in shown:
         sys.exit(f"bench: {ed.name} does not show the text")
 
 
@@ -251,47 +259,64 @@ ARROWS = {"Right": b"C", "Left": b"D", "Up": b"A", "Down": b"B"}
 
 
 def script(ed, first_row):
-    """One round: (kind, key) for each measured key, kind None for the keys
-    that only bring a modal editor into the mode the next keys need. It
+    """One round, as segments of (kind, key): every editor has the same
+    segments, which do the same to the text. Kind None marks the keys that
+    only bring a modal editor into the mode the next keys need. The round
     starts and ends at the top left of the text, which it leaves as it was.
     An arrow's key is its name; the terminal's mode decides its bytes."""
     # A modal editor's cursor stands on the row's last character, not past it.
     along = len(first_row) - (1 if ed.modal else 0)
-    keys = [("Right", "Right")] * along
-    if ed.modal:
-        keys.append((None, b"A"))
-    keys += [("typing at row end", bytes([c])) for c in TYPED]
-    keys += [("Backspace at row end", b"\x7f")] * len(TYPED)
-    keys += [("Enter at row end", b"\r")] * ENTERS
-    keys += [("Backspace joining rows", b"\x7f")] * ENTERS
-    if ed.modal:
-        keys.append((None, b"\x1b"))
-    keys += [("Left", "Left")] * along
+    segments = [
+        [("Right", "Right")] * along,
+        [(None, b"A")] if ed.modal else [],
+        [("typing at row end", bytes([c])) for c in TYPED],
+        [("Backspace at row end", b"\x7f")] * len(TYPED),
+        [("Enter at row end", b"\r")] * ENTERS,
+        [("Backspace joining rows", b"\x7f")] * ENTERS,
+        [(None, b"\x1b")] if ed.modal else [],
+        [("Left", "Left")] * along,
+    ]
     for vertical, scroll in (("Down", "scroll down"), ("Up", "scroll up")):
-        keys += [(vertical if i < ed.rows - 1 else scroll, vertical) for i in range(DOWNS)]
-    return keys
+        segments.append([(vertical if i < ed.rows - 1 else scroll, vertical)
+                         for i in range(DOWNS)])
+    return segments
 
 
-def run_keys(ed, work, rows):
-    """Bytes and CPU nanoseconds of every measured key, by kind."""
-    p = Pty(ed.argv, work, dict(ENV, HOME=work))
-    got = {kind: ([], []) for kind in KINDS}
+def run_keys(eds, work, rows):
+    """Bytes and CPU nanoseconds of every measured key, by editor and kind.
+    The editors run side by side on one processor and take the keys of a
+    segment in turn, key by key, so that a busier moment of the machine
+    falls on all of them alike."""
+    got = {ed.name: {kind: ([], []) for kind in KINDS} for ed in eds}
+    sessions = []
     try:
-        open_text(ed, p, rows[0])
+        for ed in eds:
+            sessions.append(Pty(ed.argv, work, dict(ENV, HOME=work), cpu=KEYS_CPU))
+            open_text(ed, sessions[-1], rows[1][:40])
         for _ in range(ROUNDS):
-            for kind, key in script(ed, rows[0]):
-                data = p.arrow(ARROWS[key]) if isinstance(key, str) else key
-                if kind is None:
-                    setup(p, data)
-                    continue
-                out, cpu = p.key(data)
-                got[kind][0].append(len(out))
-                got[kind][1].append(cpu)
-        if p.ended():
-            sys.exit(f"bench: {ed.name} ended during the key script")
+            scripts = [script(ed, rows[0]) for ed in eds]
+            for segments in zip(*scripts):
+                for i in range(max(len(seg) for seg in segments)):
+                    for ed, p, seg in zip(eds, sessions, segments):
+                        if i < len(seg):
+                            press(p, *seg[i], got[ed.name])
+        for ed, p in zip(eds, sessions):
+            if p.ended():
+                sys.exit(f"bench: {ed.name} ended during the key script")
     finally:
-        p.close()
+        for p in sessions:
+            p.close()
     return got
+
+
+def press(p, kind, key, got):
+    data = p.arrow(ARROWS[key]) if isinstance(key, str) else key
+    if kind is None:
+        setup(p, data)
+        return
+    out, cpu = p.key(data)
+    got[kind][0].append(len(out))
+    got[kind][1].append(cpu)
 
 
 # ---- First paint ----
@@ -364,19 +389,20 @@ def vm_kib(pid, field):
     return 0
 
 
-def ternok_run_time(ternok, child):
-    """Best time from the Enter on Run to the closing line, the CPU time of
-    that run, and ternok's peak memory before the first Run and after the
-    last, in KiB."""
+def ternok_run(ternok, child):
+    """ternok's best run: the time from the Enter on Run to the closing line,
+    its CPU time and the bytes it wrote to its terminal meanwhile; and its
+    peak memory before the first Run and after the last, in KiB."""
     p = Pty([ternok], child, dict(ENV, HOME=child))
     try:
         setup(p)
-        setup(p, b"\t", *[p.arrow(b"C")] * 4, b"\r")  # Compile
-        setup(p, b"\r", b"\t", p.arrow(b"C"))         # its key wait; Run highlighted
-        peak_before = vm_kib(p.pid, "VmHWM")
-        best = None
+        done = setup(p, b"\t", *[p.arrow(b"C")] * 4, b"\r")  # Compile
+        if "успешно".encode("utf-8") not in done:
+            sys.exit("bench: Compile with tools that do nothing did not succeed")
+        setup(p, b"\r", b"\t", p.arrow(b"C"))  # its key wait; Run highlighted
+        best = {"peak before": vm_kib(p.pid, "VmHWM")}
         for _ in range(CHILD_RUNS):
-            seen = b""
+            seen, written = b"", 0
             cpu = p.cpu_ns()
             start = time.perf_counter()
             os.write(p.master, b"\r")
@@ -385,13 +411,14 @@ def ternok_run_time(ternok, child):
                 if not data:
                     sys.exit("bench: ternok did not finish the program's output")
                 seen = seen[-len(END_MARK):] + data
+                written += len(data)
             elapsed = time.perf_counter() - start
-            cpu = p.cpu_ns() - cpu
-            if best is None or elapsed < best[0]:
-                best = (elapsed, cpu)
+            if "time" not in best or elapsed < best["time"]:
+                best.update(time=elapsed, cpu=p.cpu_ns() - cpu, written=written)
             setup(p)
             setup(p, b"\r", b"\t")  # the closing key wait; the menu is still on Run
-        return best[0], best[1], peak_before, vm_kib(p.pid, "VmHWM")
+        best["peak after"] = vm_kib(p.pid, "VmHWM")
+        return best
     finally:
         p.close()
 
@@ -431,7 +458,7 @@ def goal(met, text):
     print(f"  [{mark}] {text}")
 
 
-def report_goals(byte_fig, cpu_fig, paints, child):
+def report_goals(byte_fig, cpu_fig, paints, run):
     t = byte_fig["ternok"]
     nano_b, nano_c = byte_fig.get("nano"), cpu_fig.get("nano")
     print("Goals:")
@@ -452,9 +479,10 @@ def report_goals(byte_fig, cpu_fig, paints, child):
     ours, theirs = paints.get("ternok"), paints.get("vim")
     goal(ours <= theirs if theirs else None,
          f"first paint {ours * 1000:.1f} ms <= vim's {cell(theirs and theirs * 1000, '.1f')}")
-    bare, run, _cpu, before, after = child
-    goal(run <= 1.5 * bare,
-         f"child output {run:.2f} s <= 1.5 x bare pty {bare:.2f} s (ratio {run / bare:.2f})")
+    bare, ours = run["bare"], run["time"]
+    goal(ours <= 1.5 * bare,
+         f"child output {ours:.2f} s <= 1.5 x bare pty {bare:.2f} s (ratio {ours / bare:.2f})")
+    before, after = run["peak before"], run["peak after"]
     goal(after - before <= MEMORY_GROWTH_KIB,
          f"memory bounded: peak {after / 1024:.1f} MiB after Run, {before / 1024:.1f} MiB before"
          f" (growth <= {MEMORY_GROWTH_KIB // 1024} MiB for {CHILD_BYTES // 1_000_000} MB of output)")
@@ -480,10 +508,9 @@ def main():
     byte_fig, cpu_fig = {}, {}
     with tempfile.TemporaryDirectory(prefix="tnkbench.") as work:
         write_texts(work, rows)
-        for ed in eds:
-            got = run_keys(ed, work, rows)
-            byte_fig[ed.name] = {k: mean(v[0]) for k, v in got.items()}
-            cpu_fig[ed.name] = {k: median(v[1]) and median(v[1]) / 1000 for k, v in got.items()}
+        for name, got in run_keys(eds, work, rows).items():
+            byte_fig[name] = {k: mean(v[0]) for k, v in got.items()}
+            cpu_fig[name] = {k: median(v[1]) / 1000 for k, v in got.items()}
         print()
         table("Bytes written per key (mean):", names, byte_fig)
         table("CPU time per key, microseconds (median):", names, cpu_fig)
@@ -498,14 +525,15 @@ def main():
               + ", ".join(f"{n} {t * 1000:.1f} ms" for n, t in paints.items()))
 
         child = make_child_dir(work)
-        bare = bare_pty_time(child)
-        run, cpu, before, after = ternok_run_time(ternok, child)
+        run = ternok_run(ternok, child)
+        run["bare"] = bare_pty_time(child)
         print(f"Child output, {CHILD_BYTES // 1_000_000} MB without line ends (best of {CHILD_RUNS}):"
-              f" bare pty {bare:.2f} s, ternok's Run {run:.2f} s ({run / bare:.2f} x,"
-              f" ternok's CPU {cpu / 1e9:.2f} s), ternok's peak memory {before / 1024:.1f} MiB"
-              f" before, {after / 1024:.1f} MiB after")
+              f" bare pty {run['bare']:.2f} s; ternok's Run {run['time']:.2f} s"
+              f" ({run['time'] / run['bare']:.2f} x), CPU {run['cpu'] / 1e9:.2f} s,"
+              f" {run['written'] / 1e6:.1f} MB to its terminal,"
+              f" peak memory {run['peak before'] / 1024:.1f} MiB before, {run['peak after'] / 1024:.1f} after")
         print()
-        report_goals(byte_fig, cpu_fig, paints, (bare, run, cpu, before, after))
+        report_goals(byte_fig, cpu_fig, paints, run)
 
 
 if __name__ == "__main__":

@@ -369,16 +369,13 @@ def make_child_dir(work):
 
 
 def bare_pty_time(child):
-    """Best time of the writer on a pseudo-terminal that is only read."""
-    best = None
-    for _ in range(CHILD_RUNS):
-        p = Pty([os.path.join(child, "Zero.com")], child, ENV)
-        while p.read_some(1.0) is not None:
-            pass
-        elapsed = time.perf_counter() - p.started
-        p.close()
-        best = elapsed if best is None else min(best, elapsed)
-    return best
+    """The time of the writer on a pseudo-terminal that is only read."""
+    p = Pty([os.path.join(child, "Zero.com")], child, ENV)
+    while p.read_some(1.0) is not None:
+        pass
+    elapsed = time.perf_counter() - p.started
+    p.close()
+    return elapsed
 
 
 def vm_kib(pid, field):
@@ -391,8 +388,10 @@ def vm_kib(pid, field):
 
 def ternok_run(ternok, child):
     """ternok's best run: the time from the Enter on Run to the closing line,
-    its CPU time and the bytes it wrote to its terminal meanwhile; and its
-    peak memory before the first Run and after the last, in KiB."""
+    its CPU time and the bytes it wrote to its terminal meanwhile; its peak
+    memory before the first Run and after the last, in KiB; and the best time
+    on a bare pseudo-terminal, taken before each Run so that both see the
+    machine alike."""
     p = Pty([ternok], child, dict(ENV, HOME=child))
     try:
         setup(p)
@@ -402,6 +401,8 @@ def ternok_run(ternok, child):
         setup(p, b"\r", b"\t", p.arrow(b"C"))  # its key wait; Run highlighted
         best = {"peak before": vm_kib(p.pid, "VmHWM")}
         for _ in range(CHILD_RUNS):
+            bare = bare_pty_time(child)
+            best["bare"] = min(best.get("bare", bare), bare)
             seen, written = b"", 0
             cpu = p.cpu_ns()
             start = time.perf_counter()
@@ -526,7 +527,6 @@ def main():
 
         child = make_child_dir(work)
         run = ternok_run(ternok, child)
-        run["bare"] = bare_pty_time(child)
         print(f"Child output, {CHILD_BYTES // 1_000_000} MB without line ends (best of {CHILD_RUNS}):"
               f" bare pty {run['bare']:.2f} s; ternok's Run {run['time']:.2f} s"
               f" ({run['time'] / run['bare']:.2f} x), CPU {run['cpu'] / 1e9:.2f} s,"

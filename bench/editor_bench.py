@@ -455,7 +455,7 @@ def table(title, names, figures):
 
 
 def goal(met, text):
-    mark = "met    " if met else "NOT MET" if met is not None else "no run "
+    mark = "met    " if met else "NOT MET" if met is not None else "n/a    "
     print(f"  [{mark}] {text}")
 
 
@@ -503,7 +503,7 @@ def main():
     names = [ed.name for ed in eds]
     for missing in ("nano", "vim"):
         if missing not in names:
-            print(f"(no {missing} installed: its columns and goals are left out)")
+            print(f"(no {missing} installed: its columns are left out, its goals not judged)")
     print(f"Editor keys in an {COLS}x{ROWS} pty (TERM={ENV['TERM']}), {TEXT_ROWS}-row text,"
           f" {ROUNDS} rounds of the key script:")
     byte_fig, cpu_fig = {}, {}

@@ -40,6 +40,7 @@ run: build
 
 bench: DEPS := bench
 bench: build
+	@scripts/deps.sh bench
 	@bench/run.sh
 
 # build/ternok_<version>_<arch>.deb, checked by lintian: any error fails.

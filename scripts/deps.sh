@@ -60,6 +60,12 @@ build | test | package | bench) "${1:-build}_deps" ;;
 *) echo "usage: scripts/deps.sh [build|test|package|bench]" >&2; exit 2 ;;
 esac
 
+# The editor benchmark measures nano beside ternok: only `make bench` asks
+# for it (scripts/deps.sh bench).
+if [ "${1:-}" = bench ]; then
+    need nano       command -v nano
+fi
+
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 cmd="apt-get install -y --no-install-recommends ${missing[*]}"

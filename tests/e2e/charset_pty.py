@@ -61,7 +61,7 @@ def main():
     to_program = codecs.getincrementaldecoder("utf-8")(errors="replace")
     saved = termios.tcgetattr(0) if os.isatty(0) else None
     if saved:
-        tty.setraw(0)
+        tty.setraw(0, termios.TCSANOW)  # keys typed already stay
     held = b""  # the start of a request split across reads
     try:
         while True:

@@ -19,6 +19,7 @@ need libgtest-dev   have_header gtest/gtest.h
 need libvterm-dev   have_header vterm.h
 need tmux           command -v tmux
 need python3        command -v python3
+need locales        test -e /usr/share/i18n/charmaps/KOI8-R.gz
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 

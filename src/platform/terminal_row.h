@@ -1,8 +1,10 @@
 // A row of the virtual screen as the terminal shows it. Usually one cell
-// gives one glyph; a word with letters the terminal can only show in Latin
-// letters is spelt out in them, growing into the blanks after it (but never
-// closing the gap to the next word) and falling back to brief forms where
-// the room ends, so frames and columns stay where they are.
+// gives one glyph. Where the terminal can show letters only in Latin
+// letters, the text between two fixed cells (frames, ► ◄) on one background
+// is spelt out in them: a word that grows pushes the words after it right,
+// into the blanks, keeping a blank between words, and where the stretch has
+// no room left the words are shortened from its end. Frames, highlights and
+// the block cursor stay where they are.
 #pragma once
 
 #include <cstdint>

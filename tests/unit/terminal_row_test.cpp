@@ -75,26 +75,39 @@ std::string LayOut(const std::string& text) {
 
 } // namespace
 
-TEST(TerminalRow, WordsGrowIntoTheBlanksAfterThemButNotIntoTheNextWord) {
+// Between two fixed cells (corners, sides, arrows): a word that grows pushes
+// the words after it right, keeping a blank between words and before the
+// fixed cell where there was one; where the room ends, the words are
+// shortened from the end.
+TEST(TerminalRow, WordsGrowIntoTheBlanksAndPushTheWordsAfterThem) {
     struct {
         const char* text;
         const char* shown;
     } cases[] = {
         {"Новая", "Novaya"},
-        {"Жук x", "Zuk x"},   // no blank to spare: the brief form
-        {"Жук  x", "Zhuk x"}, // one to spare
-        {"Помощь    |", "Pomoshch' |"},
-        {"Помощь   |", "Pomoshch |"}, // the soft sign goes first
-        {"Помощь  |", "Pomosch |"},
-        {"Помощь |", "Pomos  |"}, // everything brief; the word's last cell left blank
-        {"Компиляция   Запуск", "Kompilyatsia Zapusk"},
-        {"Я1 2", "A1 2"},
-        {"Я1  2", "Ya1 2"},
+        {"Жук x", "Zhuk x"},
+        {"Жук Жук  x", "Zhuk Zhuk x"},
+        {"Я1 2", "Ya1 2"},
         {"abc Ёж", "abc Yozh"},
+        {"программа", "programma"},
+        {"║Помощь    ║", "|Pomoshch' |"},
+        {"║Помощь   ║", "|Pomoshch |"}, // the soft sign goes first
+        {"║Помощь  ║", "|Pomosch |"},
+        {"║Помощь ║", "|Pomos  |"}, // everything brief; the word's last cell left blank
+        {"║Помощь║", "|Pomos |"},
+        {"║Компиляция   Запуск║", "|Kompilyatsia Zapusk|"},
+        {"║Я1 2║", "|A1 2|"},
         {"║ Щи ║", "| Si |"},
         {"║ Щи   ║", "| Schi |"},
         {"║ Щи    ║", "| Shchi |"},
-        {"программа", "programma"},
+        {"║Жук жук жук ║", "|Zuk zuk zuk |"},
+        {"║Жук жук жук  ║", "|Zhuk zuk zuk |"},
+        {"►   вход   ◄", ">   vkhod  <"},
+        // A title on a frame grows over its line, with its blank after it.
+        {"╔═ Помощь ════╗", "+- Pomoshch' -+"},
+        {"╔═ Помощь ═══╗", "+- Pomoshch -+"},
+        {"╚═ Выход ═", "+- Vykhod"},
+        {"╔═ Новая═══╗", "+- Novaya--+"},
     };
     for (auto c : cases) EXPECT_EQ(LayOut(c.text), c.shown) << c.text;
 }
@@ -139,11 +152,11 @@ TEST(TerminalRow, SpeltLettersKeepTheirColours) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(out[x].attr, MakeAttr(14, 1)) << x;
     EXPECT_EQ(out[4].attr, MakeAttr(4, 1));
 
-    MakeRow("Щь x", row);
-    row[1].attr = MakeAttr(4, 2);
+    MakeRow("║Щь║", row);
+    row[2].attr = MakeAttr(4, 0);
     LayOutRow(row, glyphs.table, out);
-    EXPECT_EQ(Shown(out), "S  x");
-    EXPECT_EQ(out[1], (ShownCell{' ', LineGlyph::None, MakeAttr(4, 2)}));
+    EXPECT_EQ(Shown(out), "|S |");
+    EXPECT_EQ(out[2], (ShownCell{' ', LineGlyph::None, MakeAttr(4, 0)}));
 }
 
 // Where the terminal shows every glyph, a row is shown cell for cell.
@@ -158,12 +171,12 @@ TEST(TerminalRow, ATerminalWithTheGlyphsShowsEachCellAsItIs) {
 TEST(TerminalRow, TheMenuBarInLatinLetters) {
     RunProgram({});
     EXPECT_EQ(LayOut(con::screen().cells[1]),
-              "|   ReadMe!   Novaya  Chtenie  Zapis'   Kompilyatsia Zapusk   Pomoshch Vykhod  |");
+              "|   ReadMe!   Novaya  Chtenie  Zapis'   Kompilyatsiya Zapusk  Pomoshch' Vykhod |");
     EXPECT_EQ(LayOut(con::screen().cells[23]),
-              ">                              TAB: vhod v menyu                               <");
+              ">                              TAB: vkhod v menyu                              <");
     RunProgram(std::vector<int>{Tab} + Right(4));
     EXPECT_EQ(LayOut(con::screen().cells[1]),
-              "|   ReadMe!   Novaya  Chtenie  Zapis'   Kompilyacia  Zapusk   Pomoshch Vykhod  |");
+              "|   ReadMe!   Novaya  Chtenie  Zapis'   Kompilyacia  Zapusk   Pomoshch' Vykhod |");
     EXPECT_EQ(LayOut(con::screen().cells[23]),
               ">                             TAB: redaktirovanie                              <");
 }

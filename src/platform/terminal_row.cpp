@@ -130,8 +130,16 @@ void LayOutSegment(const Row& cells, const GlyphTable& glyphs, int from, int to,
 
 } // namespace
 
+// Nearly every row is shown cell for cell; only one with a letter to spell
+// is looked at again.
 void LayOutRow(const Row& cells, const GlyphTable& glyphs, ShownCell (&out)[ScreenWidth]) {
-    for (int x = 0; x < ScreenWidth; ++x) out[x] = Plain(cells[x], glyphs[cells[x].ch]);
+    bool spelt = false;
+    for (int x = 0; x < ScreenWidth; ++x) {
+        const Glyph& g = glyphs[cells[x].ch];
+        out[x] = Plain(cells[x], g);
+        spelt = spelt || g.spelt();
+    }
+    if (!spelt) return;
     for (int x = 0; x < ScreenWidth;) {
         if (Fixed(cells[x])) {
             ++x;

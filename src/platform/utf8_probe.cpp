@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/write_all.h"
+
 namespace ternok {
 
 namespace {
@@ -19,17 +21,7 @@ constexpr char ProbeChar[] = "\xd0\xaf";
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
-void WriteAll(int fd, const std::string& s) {
-    const char* p = s.data();
-    std::size_t n = s.size();
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
+void Send(int fd, const std::string& s) { WriteAll(fd, s.data(), s.size()); }
 
 // Length of the report starting at bytes[i], 0 when none starts there. The
 // column goes to `column`.
@@ -99,9 +91,9 @@ ProbeResult ProbeUtf8(int in, int out, const ProbeStrings& strings, int wait_ms)
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(in, TCSANOW, &raw) != 0) return result;
-    WriteAll(out, strings.enter + "\r" + ProbeChar + strings.request);
+    Send(out, strings.enter + "\r" + ProbeChar + strings.request);
     int column = AwaitReport(in, result.typed, wait_ms);
-    WriteAll(out, "\r  \r" + strings.leave);
+    Send(out, "\r  \r" + strings.leave);
     tcsetattr(in, TCSANOW, &saved);
     if (column >= 0) result.answer = column == 2 ? ProbeAnswer::Utf8 : ProbeAnswer::NotUtf8;
     return result;

@@ -22,12 +22,16 @@ import tty
 CURSOR_REQUEST = b"\x1b[6n"
 
 
-def copy_size(to_fd):
+def window_size():
     try:
-        size = fcntl.ioctl(0, termios.TIOCGWINSZ, b"\0" * 8)
-        fcntl.ioctl(to_fd, termios.TIOCSWINSZ, size)
+        return fcntl.ioctl(0, termios.TIOCGWINSZ, b"\0" * 8)
     except OSError:
-        pass
+        return None
+
+
+def set_size(fd, size):
+    if size:
+        fcntl.ioctl(fd, termios.TIOCSWINSZ, size)
 
 
 def write_all(fd, data):
@@ -52,11 +56,12 @@ def main():
     if len(args) < 3 or args[1] != "--":
         sys.exit(__doc__)
     encoding, program = args[0], args[2:]
+    size = window_size()
     pid, master = pty.fork()
     if pid == 0:
+        set_size(0, size)  # before the program first looks
         os.execvp(program[0], program)
-    copy_size(master)
-    signal.signal(signal.SIGWINCH, lambda *_: copy_size(master))
+    signal.signal(signal.SIGWINCH, lambda *_: set_size(master, window_size()))
     from_program = codecs.getincrementaldecoder(encoding)(errors="replace")
     to_program = codecs.getincrementaldecoder("utf-8")(errors="replace")
     saved = termios.tcgetattr(0) if os.isatty(0) else None
@@ -88,6 +93,7 @@ def main():
     finally:
         if saved:
             termios.tcsetattr(0, termios.TCSADRAIN, saved)
+    os.close(master)  # a program still running is hung up
     _, status = os.waitpid(pid, 0)
     code = os.waitstatus_to_exitcode(status)
     sys.exit(code if code >= 0 else 128 - code)

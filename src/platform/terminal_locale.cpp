@@ -17,7 +17,7 @@ namespace ternok {
 namespace {
 
 // Long enough for a terminal on a slow link to answer, short enough that a
-// terminal that never answers does not hold the start up noticeably.
+// terminal that never answers does not hold up the start noticeably.
 constexpr int ProbeWaitMs = 200;
 
 // UTF-8 locales that may exist; the first is built into current C libraries.

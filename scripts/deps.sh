@@ -34,6 +34,10 @@ test_deps() {
     need libgtest-dev   have_header gtest/gtest.h
     need tmux           command -v tmux
     need groff-base     command -v groff
+    # The locale scenarios build KOI8-R and CP1251 locales from these
+    # sources and read the screen through a small Python pty harness.
+    need locales        test -e /usr/share/i18n/charmaps/KOI8-R.gz
+    need python3        command -v python3
     # The package test runs where Debian's packaging tools are at home.
     if command -v dpkg-deb >/dev/null; then
         need dpkg-dev   command -v dpkg-shlibdeps
@@ -53,18 +57,14 @@ package_deps() {
 bench_deps() {
     build_deps
     need python3        command -v python3
+    # The editor benchmark measures nano beside ternok.
+    need nano           command -v nano
 }
 
 case ${1:-build} in
 build | test | package | bench) "${1:-build}_deps" ;;
 *) echo "usage: scripts/deps.sh [build|test|package|bench]" >&2; exit 2 ;;
 esac
-
-# The editor benchmark measures nano beside ternok: only `make bench` asks
-# for it (scripts/deps.sh bench).
-if [ "${1:-}" = bench ]; then
-    need nano       command -v nano
-fi
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -3,7 +3,6 @@
 // always taken whole and the key wait can watch other descriptors too.
 #include "platform/terminal.h"
 
-#include <clocale>
 #include <poll.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/keydecoder.h"
+#include "platform/terminal_locale.h"
 #include "platform/terminal_screen.h"
 #include "platform/terminal_signals.h"
 
@@ -37,7 +37,7 @@ int MsSince(Clock::time_point t) {
 
 class TerminalBackend : public Backend {
   public:
-    bool open();
+    bool open(const std::string& typed);
     ~TerminalBackend() override;
 
     void present(const ScreenImage& image) override;
@@ -57,11 +57,14 @@ class TerminalBackend : public Backend {
     Clock::time_point last_byte_;
 };
 
-bool TerminalBackend::open() {
+// typed: keys that came before the screen opened, read first.
+bool TerminalBackend::open(const std::string& typed) {
     if (!screen_.open()) return false;
     std::string restore = screen_.restore_bytes();
     terminal_signals::SetRestoreBytes(restore.data(), restore.size());
     decoder_ = KeyDecoder(screen_.utf8());
+    decoder_.feed(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
+    last_byte_ = Clock::now();
     return true;
 }
 
@@ -162,10 +165,10 @@ bool TerminalBackend::waitkey(const int* fds, int nfds, int timeout_ms) {
 bool StdioIsTerminal() { return isatty(0) && isatty(1); }
 
 std::unique_ptr<Backend> OpenTerminalBackend() {
-    std::setlocale(LC_CTYPE, ""); // the terminal's character set, for ncurses and the keys
     terminal_signals::Install();
+    TerminalCharacters characters = ChooseTerminalCharacters(); // for ncurses and the keys
     auto backend = std::make_unique<TerminalBackend>();
-    if (!backend->open()) {
+    if (!backend->open(characters.typed)) {
         const char* term = std::getenv("TERM");
         std::fprintf(stderr, "ternok: cannot run full-screen on terminal type '%s'\n",
                      term ? term : "");

@@ -1,25 +1,22 @@
-// The only file that speaks to ncurses. Keys never go through it: the
+// The file that draws through ncurses. Keys never go through it: the
 // backend reads them itself, so ncurses only draws.
 #include "platform/terminal_screen.h"
 
-#include <langinfo.h>
-#include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
 #include <ncursesw/curses.h>
 
+#include "platform/terminal_locale.h"
+#include "platform/terminfo.h"
+
 namespace ternok {
 
 namespace {
-
-bool LocaleIsUtf8() {
-    const char* codeset = nl_langinfo(CODESET);
-    return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0;
-}
 
 chtype LineChar(LineGlyph g) {
     switch (g) {
@@ -51,32 +48,8 @@ chtype LineChar(LineGlyph g) {
         return ACS_BLOCK;
     case LineGlyph::Board:
         return ACS_CKBOARD;
-    case LineGlyph::RArrow:
-        return ACS_RARROW;
-    case LineGlyph::LArrow:
-        return ACS_LARROW;
     }
-    return '?';
-}
-
-// A terminfo string without its padding ("$<5>"), which only a terminal
-// driver waiting for slow hardware would need.
-void AppendCapability(std::string& out, const char* name) {
-    const char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
-    for (; *s; ++s) {
-        if (s[0] == '$' && s[1] == '<') {
-            while (*s && *s != '>') ++s;
-            if (!*s) return;
-            continue;
-        }
-        out += *s;
-    }
-}
-
-bool HasCapability(const char* name) {
-    const char* s = tigetstr(name);
-    return s != nullptr && s != reinterpret_cast<const char*>(-1);
+    return ' ';
 }
 
 } // namespace
@@ -102,10 +75,7 @@ bool TerminalScreen::open() {
     curs_set(0);
     cursor_visibility_ = 0;
     setup_colours();
-    for (int c = 0; c < 256; ++c) {
-        char32_t u = GlyphFor(static_cast<uint8_t>(c), true).ch;
-        glyph_[c] = wcwidth(static_cast<wchar_t>(u)) == 1 ? static_cast<wchar_t>(u) : L'?';
-    }
+    for (int c = 0; c < 256; ++c) glyphs_[c] = GlyphFor(static_cast<uint8_t>(c), LocaleShows);
     take_size();
     if (too_small_) show_size_request();
     return true;
@@ -166,7 +136,7 @@ void TerminalScreen::resized() {
 // Each line centred, cut to the width there is.
 void TerminalScreen::show_size_request() {
     wchar_t text[2][80];
-    if (utf8_) {
+    if (LocaleHasCyrillic()) {
         swprintf(text[0], 80, L"Окно терминала слишком мало.");
         swprintf(text[1], 80, L"Нужно не меньше %dx%d, сейчас %dx%d.", ScreenWidth, ScreenHeight,
                  cols_, rows_);
@@ -191,12 +161,20 @@ void TerminalScreen::show_size_request() {
 
 // ---- Drawing -----------------------------------------------------------------
 
+// A row is laid out again only when one of its cells changed, and only
+// the terminal cells whose glyph changed are drawn.
 void TerminalScreen::show(const ScreenImage& image) {
     bool all = !have_image_;
-    if (!too_small_) {
-        for (int y = 1; y <= ScreenHeight; ++y)
-            for (int x = 1; x <= ScreenWidth; ++x)
-                if (all || !(image.at(x, y) == shown_.at(x, y))) draw_cell(x, y, image.at(x, y));
+    for (int y = 0; y < ScreenHeight; ++y) {
+        if (!all && std::equal(image.cells[y], image.cells[y] + ScreenWidth, shown_.cells[y]))
+            continue;
+        ShownCell row[ScreenWidth];
+        LayOutRow(image.cells[y], glyphs_, row);
+        for (int x = 0; x < ScreenWidth; ++x) {
+            if (!all && row[x] == out_[y][x]) continue;
+            out_[y][x] = row[x];
+            if (!too_small_) draw_cell(x, y, row[x]);
+        }
     }
     shown_ = image;
     have_image_ = true;
@@ -210,28 +188,27 @@ void TerminalScreen::draw_all() {
     attrset(A_NORMAL);
     erase();
     if (have_image_) {
-        for (int y = 1; y <= ScreenHeight; ++y)
-            for (int x = 1; x <= ScreenWidth; ++x) draw_cell(x, y, shown_.at(x, y));
+        for (int y = 0; y < ScreenHeight; ++y)
+            for (int x = 0; x < ScreenWidth; ++x) draw_cell(x, y, out_[y][x]);
         place_cursor();
     }
     refresh();
 }
 
-// The bottom-right cell of the terminal reports an error but is drawn.
-void TerminalScreen::draw_cell(int x, int y, const Cell& cell) {
+// x and y count from 0. The bottom-right cell of the terminal reports an
+// error but is drawn.
+void TerminalScreen::draw_cell(int x, int y, const ShownCell& cell) {
     CellStyle style = StyleFor(cell.attr, mode_);
     attr_t attrs = (style.bold ? A_BOLD : A_NORMAL) | (style.reverse ? A_REVERSE : A_NORMAL);
-    int row = top_ + y - 1, col = left_ + x - 1;
-    if (utf8_) {
-        wchar_t text[2] = {glyph_[cell.ch], L'\0'};
-        cchar_t cc;
-        setcchar(&cc, text, attrs, static_cast<short>(style.pair), nullptr);
-        mvadd_wch(row, col, &cc);
+    int row = top_ + y, col = left_ + x;
+    if (cell.line != LineGlyph::None) {
+        mvaddch(row, col, LineChar(cell.line) | attrs | COLOR_PAIR(style.pair));
         return;
     }
-    Glyph glyph = GlyphFor(cell.ch, false);
-    chtype ch = glyph.line != LineGlyph::None ? LineChar(glyph.line) : glyph.ch;
-    mvaddch(row, col, ch | attrs | COLOR_PAIR(style.pair));
+    wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, static_cast<short>(style.pair), nullptr);
+    mvadd_wch(row, col, &cc);
 }
 
 void TerminalScreen::place_cursor() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/screen_image.h"
+#include "platform/terminal_row.h"
 #include "platform/terminal_style.h"
 
 namespace ternok {
@@ -32,20 +33,21 @@ class TerminalScreen {
     void setup_colours();
     void take_size();
     void draw_all();
-    void draw_cell(int x, int y, const Cell& cell);
+    void draw_cell(int x, int y, const ShownCell& cell);
     void place_cursor();
     void show_size_request();
 
     bool open_ = false;
     bool utf8_ = false;
     ColourMode mode_ = ColourMode::Mono;
-    wchar_t glyph_[256] = {}; // the character drawn for each code in UTF-8
+    GlyphTable glyphs_; // how each code is drawn in the terminal's character set
 
     int rows_ = 0, cols_ = 0; // the terminal's size
     int top_ = 0, left_ = 0;  // where the virtual screen starts on it
     bool too_small_ = false;
 
     ScreenImage shown_; // what the terminal shows, or would if it were large enough
+    ShownCell out_[ScreenHeight][ScreenWidth]; // shown_ laid out for the terminal
     bool have_image_ = false;
     int cursor_visibility_ = -1; // as last set with curs_set
 };

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/terminal.h"
+#include "platform/write_all.h"
 
 namespace ternok {
 
@@ -36,16 +37,6 @@ constexpr int EndingSignals[] = {SIGHUP, SIGTERM, SIGINT};
 // but not with the terminal left in raw mode.
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT,
                                 SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
-
-void WriteAll(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
 
 void GiveTerminalBack() {
     if (RestoreLength > 0) WriteAll(1, RestoreBytes, static_cast<std::size_t>(RestoreLength));

@@ -8,7 +8,7 @@ namespace ternok {
 
 namespace {
 
-// Codes 176-219: shades, single and double lines, the full block.
+// Codes 176-223: shades, single and double lines, the blocks.
 constexpr LineGlyph LineGlyphs[] = {
     LineGlyph::Board,    LineGlyph::Board,    LineGlyph::Board,    LineGlyph::VLine,    // 176
     LineGlyph::RTee,     LineGlyph::RTee,     LineGlyph::RTee,     LineGlyph::URCorner, // 180
@@ -21,26 +21,34 @@ constexpr LineGlyph LineGlyphs[] = {
     LineGlyph::BTee,     LineGlyph::TTee,     LineGlyph::TTee,     LineGlyph::LLCorner, // 208
     LineGlyph::LLCorner, LineGlyph::ULCorner, LineGlyph::ULCorner, LineGlyph::Plus,     // 212
     LineGlyph::Plus,     LineGlyph::LRCorner, LineGlyph::ULCorner, LineGlyph::Block,    // 216
+    LineGlyph::Block,    LineGlyph::Block,    LineGlyph::Block,    LineGlyph::Block,    // 220
 };
 constexpr int FirstLineCode = 176;
 constexpr int LastLineCode = FirstLineCode + sizeof LineGlyphs / sizeof LineGlyphs[0] - 1;
 
-Glyph AsciiGlyph(uint8_t code) {
-    if (code == 0 || code == 255) return {' '};
-    if (code >= 32 && code < 127) return {code};
-    if (code == 16) return {'>', LineGlyph::RArrow};
-    if (code == 17) return {'<', LineGlyph::LArrow};
+// The nearest ASCII sign for the glyphs of codes 0-31 (► and ◄ among them)
+// and 248-254 (° ∙ · √ № ¤ ■).
+constexpr char LowSigns[] = " oo****.#o#**!!*><|!PS_|^v><L-^v";
+constexpr char HighSigns[] = "o..vNo#";
+
+Glyph Fallback(uint8_t code) {
+    if (code < 32) return Glyph::Char(static_cast<char32_t>(LowSigns[code]));
+    if (code == 127) return Glyph::Char('^'); // ⌂
     if (code >= FirstLineCode && code <= LastLineCode)
-        return {'?', LineGlyphs[code - FirstLineCode]};
-    return {'?'};
+        return Glyph::Line(LineGlyphs[code - FirstLineCode]);
+    if (Latin l = LatinOf(code); !l.latin.empty()) return Glyph::Letters(l);
+    if (code >= 248 && code < 255) return Glyph::Char(static_cast<char32_t>(HighSigns[code - 248]));
+    return Glyph::Char(' ');
 }
 
 } // namespace
 
-Glyph GlyphFor(uint8_t code, bool utf8) {
-    if (!utf8) return AsciiGlyph(code);
-    if (code == 255) return {' '}; // a no-break space may show as a mark
-    return {Cp866ToUnicode[code]};
+Glyph GlyphFor(uint8_t code, bool (*shows)(char32_t)) {
+    // 0 only ever stands for a blank; a no-break space may show as a mark.
+    if (code == 0 || code == 255) return Glyph::Char(' ');
+    char32_t u = Cp866ToUnicode[code];
+    if (shows(u)) return Glyph::Char(u);
+    return Fallback(code);
 }
 
 // ---- Colours ---------------------------------------------------------------

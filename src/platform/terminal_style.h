@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+#include "platform/transliteration.h"
+
 namespace ternok {
 
 // ---- Glyphs ----------------------------------------------------------------
 
-// The terminal's line-drawing set, used for frames when it cannot show
-// Unicode.
+// The terminal's line-drawing set, used for frames when its character set
+// has no box-drawing glyphs.
 enum class LineGlyph {
     None,
     HLine,
@@ -26,19 +28,26 @@ enum class LineGlyph {
     Plus,
     Block,
     Board,
-    RArrow,
-    LArrow,
 };
 
+// How one CP866 code is drawn: as a character, as a line-drawing glyph, or
+// (a letter the terminal cannot show) as Latin letters.
 struct Glyph {
-    char32_t ch = ' '; // drawn when line is None
+    char32_t ch = ' '; // when line is None and there are no letters
     LineGlyph line = LineGlyph::None;
+    Latin letters; // spelt where the row has room (see terminal_row.h)
     bool operator==(const Glyph&) const = default;
+
+    bool spelt() const { return !letters.latin.empty(); }
+    static constexpr Glyph Char(char32_t ch) { return {ch, LineGlyph::None, {}}; }
+    static constexpr Glyph Line(LineGlyph line) { return {' ', line, {}}; }
+    static constexpr Glyph Letters(Latin letters) { return {' ', LineGlyph::None, letters}; }
 };
 
-// utf8: the terminal shows Unicode. Otherwise frames come from the
-// line-drawing set and any other non-ASCII glyph shows as '?'.
-Glyph GlyphFor(uint8_t code, bool utf8);
+// shows(u): the terminal can draw the character u. Whatever it cannot is
+// drawn from the line-drawing set, in Latin letters, or as the nearest
+// ASCII sign; never as '?'.
+Glyph GlyphFor(uint8_t code, bool (*shows)(char32_t));
 
 // ---- Colours ---------------------------------------------------------------
 

@@ -10,6 +10,20 @@
 #   REPO                 the repository (examples live there)
 #   start [COLS ROWS]    start ternok in WORK (default 80x25) and wait for it;
 #                        a second start keeps the ended run's pane aside
+#   use_locale NAME      LC_ALL for the next starts (default C.UTF-8); a locale
+#                        the machine lacks is made from the C library's
+#                        sources into a private LOCPATH, or the scenario is
+#                        skipped. A character set other than UTF-8 and ASCII
+#                        gets a terminal of that set (see `terminal`)
+#   try_locale NAME      the same, but returns 1 (reason in NO_LOCALE)
+#                        instead of skipping
+#   terminal SET [silent] the terminal for the next starts: utf-8 (tmux
+#                        itself) or a character set tmux's pane is seen
+#                        through (charset_pty.py); silent: it never answers
+#                        a cursor position request
+#   skip MESSAGE         end the scenario as skipped
+#   start_typing STRING  start ternok (80x25) and type STRING at once, before
+#                        it has come up
 #   signal SIG           send SIG to the running ternok
 #   keys ARG...          tmux send-keys (key names: Tab Enter Escape BSpace Up ...)
 #   text STRING          type STRING literally
@@ -27,7 +41,7 @@
 #   fail MESSAGE         fail the scenario
 # Every wait gives up after $E2E_WAIT seconds (default 10).
 set -u
-export LC_ALL=C.UTF-8
+export LC_ALL=C.UTF-8 # tmux's own, and the default for ternok
 
 SCENARIO=$(cd "$1" && pwd)
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
@@ -58,8 +72,14 @@ trap cleanup EXIT
 [ -d "$SCENARIO/files" ] && cp -r "$SCENARIO/files/." "$WORK/"
 printf 'set -g status off\nset -g remain-on-exit on\nset -g history-limit 0\n' >"$CONF"
 
+skip() {
+    echo "SKIP [$(basename "$SCENARIO")]: $*"
+    exit 77
+}
+
+CASE="" # set by a scenario that runs several cases, for its messages
 fail() {
-    echo "FAIL [$(basename "$SCENARIO")]: $*" >&2
+    echo "FAIL [$(basename "$SCENARIO")]: ${CASE:+$CASE: }$*" >&2
     echo "--- screen ---" >&2
     screen >&2
     echo "--------------" >&2
@@ -81,14 +101,76 @@ wait_for() {
     done
 }
 
+# ---- Locales and terminals ----
+TERNOK_LOCALE=C.UTF-8
+TERNOK_LOCPATH=""  # set for a locale made here
+TERMINAL_SET=utf-8
+TERMINAL_SILENT=""
+
+locale_exists() { [ -z "$(LOCPATH=${2:-} LC_ALL=$1 locale 2>&1 >/dev/null)" ]; }
+
+# ru_RU.KOI8-R from the sources ru_RU and KOI8-R, into WORK/.locales.
+make_locale() {
+    local name=$1 dir="$WORK/.locales"
+    NO_LOCALE="no localedef to make $name"
+    command -v localedef >/dev/null || return 1
+    mkdir -p "$dir"
+    NO_LOCALE="cannot make the locale $name (are the C library's locale sources installed?)"
+    localedef -i "${name%%.*}" -f "${name#*.}" "$dir/$name" >/dev/null 2>&1 || return 1
+    TERNOK_LOCPATH=$dir
+}
+
+# Like use_locale, but a locale that cannot be had only returns 1, with the
+# reason in NO_LOCALE.
+try_locale() {
+    TERNOK_LOCALE=$1
+    TERNOK_LOCPATH=""
+    locale_exists "$1" || make_locale "$1" || return 1
+    NO_LOCALE="the locale $1 cannot be used"
+    locale_exists "$1" "$TERNOK_LOCPATH" || return 1
+    local set
+    set=$(LOCPATH=$TERNOK_LOCPATH LC_ALL=$1 locale charmap)
+    case $set in
+    UTF-8 | ANSI_X3.4-1968) terminal utf-8 ;;
+    *) terminal "$set" ;;
+    esac
+}
+
+use_locale() { try_locale "$1" || skip "$NO_LOCALE"; }
+
+terminal() {
+    TERMINAL_SET=$1
+    TERMINAL_SILENT=""
+    if [ "${2:-}" = silent ]; then TERMINAL_SILENT=--silent; fi
+}
+
+# The command line that starts ternok in the chosen locale and terminal.
+ternok_command() {
+    local env="env LC_ALL=$TERNOK_LOCALE"
+    [ -n "$TERNOK_LOCPATH" ] && env="$env LOCPATH=$TERNOK_LOCPATH"
+    if [ "$TERMINAL_SET" = utf-8 ] && [ -z "$TERMINAL_SILENT" ]; then
+        echo "$env '$TERNOK'"
+    else
+        echo "$env python3 '$REPO/tests/e2e/charset_pty.py' $TERMINAL_SILENT $TERMINAL_SET -- '$TERNOK'"
+    fi
+}
+
 RUNS=0
-start() {
+launch() {
     local cols=${1:-80} rows=${2:-25}
     RUNS=$((RUNS + 1))
     [ $RUNS -gt 1 ] && tm rename-session -t e2e "ended$RUNS"
     rm -f "$WORK/.status"
     tm new-session -d -s e2e -x "$cols" -y "$rows" -c "$WORK" \
-        "'$TERNOK'; echo \$? >'$WORK/.status'" || fail "tmux did not start"
+        "$(ternok_command); echo \$? >'$WORK/.status'" || fail "tmux did not start"
+}
+start() {
+    launch "$@"
+    wait_for screen_has "Ternok" || fail "ternok did not come up"
+}
+start_typing() {
+    launch
+    text "$1"
     wait_for screen_has "Ternok" || fail "ternok did not come up"
 }
 

@@ -1,5 +1,6 @@
-// What the terminal draws for a cell: glyphs with and without Unicode, and
-// the DOS colours as curses colours, pairs and bold.
+// What the terminal draws for a cell: glyphs in character sets that have or
+// lack the screens' characters, and the DOS colours as curses colours,
+// pairs and bold.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +9,24 @@
 
 using namespace ternok;
 
-TEST(TerminalStyle, GlyphsInUtf8) {
+namespace {
+
+// Character sets as the terminal's locale may have them.
+bool Unicode(char32_t) { return true; }
+bool Ascii(char32_t u) { return u >= 0x20 && u < 0x7f; }
+// Cyrillic and a few signs, no box drawing (as CP1251).
+bool CyrillicOnly(char32_t u) {
+    return Ascii(u) || (u >= 0x400 && u <= 0x45f) || u == U'№' || u == U'°' || u == U'·';
+}
+// Russian letters and box drawing, no Ukrainian letters, no arrows (as KOI8-R).
+bool CyrillicAndBoxes(char32_t u) {
+    return Ascii(u) || (u >= U'А' && u <= U'я') || u == U'Ё' || u == U'ё' ||
+           (u >= 0x2500 && u <= 0x259f) || u == U'°' || u == U'∙' || u == U'√' || u == U'■';
+}
+
+} // namespace
+
+TEST(TerminalStyle, GlyphsInUnicode) {
     struct {
         uint8_t code;
         char32_t ch;
@@ -17,39 +35,82 @@ TEST(TerminalStyle, GlyphsInUtf8) {
         {16, U'►'},  {17, U'◄'},  {127, U'⌂'}, {128, U'А'}, {159, U'Я'}, {160, U'а'}, {239, U'я'},
         {241, U'ё'}, {176, U'░'}, {219, U'█'}, {255, U' '}, {0, U' '},
     };
-    for (auto c : cases)
-        EXPECT_EQ(GlyphFor(c.code, true), (Glyph{c.ch, LineGlyph::None})) << int(c.code);
+    for (auto c : cases) EXPECT_EQ(GlyphFor(c.code, Unicode), Glyph::Char(c.ch)) << int(c.code);
 }
 
-TEST(TerminalStyle, GlyphsWithoutUtf8) {
+// What a character set lacks comes from the line-drawing set (frames and
+// blocks), from Latin letters (letters) or from ASCII (arrows and signs).
+TEST(TerminalStyle, GlyphsACharacterSetLacks) {
+    using L = LineGlyph;
+    const Latin ya{"ya", "a"}, ye{"Ye", "E"}, shch{"shch", "s", "sch"}, soft{"'", ""};
     struct {
+        const char* set;
+        bool (*shows)(char32_t);
         uint8_t code;
         Glyph glyph;
     } cases[] = {
-        {'A', {'A'}},
-        {' ', {' '}},
-        {255, {' '}},
-        {0, {' '}},
-        {201, {'?', LineGlyph::ULCorner}},
-        {187, {'?', LineGlyph::URCorner}},
-        {200, {'?', LineGlyph::LLCorner}},
-        {188, {'?', LineGlyph::LRCorner}},
-        {205, {'?', LineGlyph::HLine}},
-        {186, {'?', LineGlyph::VLine}},
-        {196, {'?', LineGlyph::HLine}},
-        {179, {'?', LineGlyph::VLine}},
-        {204, {'?', LineGlyph::LTee}},
-        {185, {'?', LineGlyph::RTee}},
-        {206, {'?', LineGlyph::Plus}},
-        {219, {'?', LineGlyph::Block}},
-        {16, {'>', LineGlyph::RArrow}},
-        {17, {'<', LineGlyph::LArrow}},
-        {128, {'?'}}, // Cyrillic
-        {127, {'?'}},
-        {1, {'?'}},
-        {220, {'?'}}, // half blocks have no line-drawing form
+        {"ascii", Ascii, 'A', Glyph::Char('A')},
+        {"ascii", Ascii, ' ', Glyph::Char(' ')},
+        {"ascii", Ascii, 255, Glyph::Char(' ')},
+        {"ascii", Ascii, 0, Glyph::Char(' ')},
+        {"ascii", Ascii, 201, Glyph::Line(L::ULCorner)},
+        {"ascii", Ascii, 187, Glyph::Line(L::URCorner)},
+        {"ascii", Ascii, 200, Glyph::Line(L::LLCorner)},
+        {"ascii", Ascii, 188, Glyph::Line(L::LRCorner)},
+        {"ascii", Ascii, 205, Glyph::Line(L::HLine)},
+        {"ascii", Ascii, 186, Glyph::Line(L::VLine)},
+        {"ascii", Ascii, 196, Glyph::Line(L::HLine)},
+        {"ascii", Ascii, 179, Glyph::Line(L::VLine)},
+        {"ascii", Ascii, 204, Glyph::Line(L::LTee)},
+        {"ascii", Ascii, 185, Glyph::Line(L::RTee)},
+        {"ascii", Ascii, 206, Glyph::Line(L::Plus)},
+        {"ascii", Ascii, 219, Glyph::Line(L::Block)},
+        {"ascii", Ascii, 220, Glyph::Line(L::Block)},
+        {"ascii", Ascii, 16, Glyph::Char('>')},
+        {"ascii", Ascii, 17, Glyph::Char('<')},
+        {"ascii", Ascii, 127, Glyph::Char('^')},
+        {"ascii", Ascii, 252, Glyph::Char('N')},
+        {"ascii", Ascii, 239, Glyph::Letters(ya)},
+        {"ascii", Ascii, 233, Glyph::Letters(shch)},
+        {"ascii", Ascii, 236, Glyph::Letters(soft)},
+        {"ascii", Ascii, 242, Glyph::Letters(ye)},
+        {"cyrillic only", CyrillicOnly, 239, Glyph::Char(U'я')},
+        {"cyrillic only", CyrillicOnly, 242, Glyph::Char(U'Є')},
+        {"cyrillic only", CyrillicOnly, 252, Glyph::Char(U'№')},
+        {"cyrillic only", CyrillicOnly, 201, Glyph::Line(L::ULCorner)},
+        {"cyrillic only", CyrillicOnly, 16, Glyph::Char('>')},
+        {"cyrillic and boxes", CyrillicAndBoxes, 239, Glyph::Char(U'я')},
+        {"cyrillic and boxes", CyrillicAndBoxes, 201, Glyph::Char(U'╔')},
+        {"cyrillic and boxes", CyrillicAndBoxes, 176, Glyph::Char(U'░')},
+        {"cyrillic and boxes", CyrillicAndBoxes, 242, Glyph::Letters(ye)},
+        {"cyrillic and boxes", CyrillicAndBoxes, 252, Glyph::Char('N')},
+        {"cyrillic and boxes", CyrillicAndBoxes, 17, Glyph::Char('<')},
     };
-    for (auto c : cases) EXPECT_EQ(GlyphFor(c.code, false), c.glyph) << int(c.code);
+    for (auto c : cases)
+        EXPECT_EQ(GlyphFor(c.code, c.shows), c.glyph) << c.set << ": " << int(c.code);
+}
+
+// No code is ever drawn as '?', whatever the character set lacks.
+TEST(TerminalStyle, NoCodeIsAQuestionMarkUnlessItIsOne) {
+    for (auto shows : {Unicode, Ascii, CyrillicOnly, CyrillicAndBoxes})
+        for (int c = 0; c < 256; ++c) {
+            if (c == '?') continue;
+            Glyph g = GlyphFor(static_cast<uint8_t>(c), shows);
+            EXPECT_NE(g.ch, U'?') << c;
+            EXPECT_TRUE(g.line != LineGlyph::None || g.spelt() || shows(g.ch)) << c;
+        }
+}
+
+// The table: every letter of the code page has a spelling; the brief form
+// is at most one letter.
+TEST(TerminalStyle, EveryLetterHasLatinLetters) {
+    for (int c = 128; c < 256; ++c) {
+        bool letter = c < 176 || (c >= 224 && c < 248);
+        Latin l = LatinOf(static_cast<uint8_t>(c));
+        EXPECT_EQ(!l.latin.empty(), letter) << c;
+        EXPECT_LE(l.brief.size(), 1u) << c;
+        for (char ch : l.latin) EXPECT_TRUE(ch > 32 && ch < 127) << c;
+    }
 }
 
 TEST(TerminalStyle, DosColoursAsCursesColours) {

@@ -1,0 +1,40 @@
+#include "platform/terminfo.h"
+
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+namespace ternok {
+
+bool HasCapability(const char* name) {
+    const char* s = tigetstr(name);
+    return s != nullptr && s != reinterpret_cast<const char*>(-1);
+}
+
+void AppendCapability(std::string& out, const char* name) {
+    if (!HasCapability(name)) return;
+    for (const char* s = tigetstr(name); *s; ++s) {
+        if (s[0] == '$' && s[1] == '<') {
+            while (*s && *s != '>') ++s;
+            if (!*s) return;
+            continue;
+        }
+        out += *s;
+    }
+}
+
+std::optional<ProbeStrings> ReadProbeStrings() {
+    int error = 0;
+    if (setupterm(nullptr, 1, &error) != OK) return std::nullopt;
+    std::optional<ProbeStrings> strings;
+    if (HasCapability("cup")) {
+        strings.emplace();
+        AppendCapability(strings->enter, "smcup");
+        AppendCapability(strings->leave, "rmcup");
+        AppendCapability(strings->request, "u7");
+        if (strings->request.empty()) strings->request = "\x1b[6n"; // the standard form
+    }
+    del_curterm(cur_term);
+    return strings;
+}
+
+} // namespace ternok

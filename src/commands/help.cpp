@@ -14,11 +14,11 @@ namespace ternok {
 
 namespace {
 
-// A row of the window: one text across it, or (right set) two columns.
+// A row of the window: one text across it, or (right not empty) two columns.
 struct HelpLine {
     int color;
-    const char* left;
-    const char* right = nullptr;
+    std::string_view left;
+    std::string_view right = {};
 };
 
 // Top to bottom: editing keys and the menu (black), the menu items (light
@@ -52,21 +52,22 @@ constexpr HelpLine HelpText[] = {
 // 2 to 23 between one blank column on each side of the frame.
 constexpr int8_t HelpLength = 78, HelpWidth = 23;
 constexpr int X1 = 40 - HelpLength / 2, Y1 = 12 - HelpWidth / 2;
-constexpr int TextX = X1 + 2, TextWidth = HelpLength - 3;
+constexpr int TextX = X1 + 2;
+constexpr std::size_t TextWidth = HelpLength - 3;
 // The right column begins two blanks after the widest left one.
-constexpr int LeftWidth = 36, RightX = TextX + LeftWidth + 2;
-constexpr int RightWidth = TextX + TextWidth - RightX;
+constexpr std::size_t LeftWidth = 36;
+constexpr int RightX = TextX + LeftWidth + 2;
+constexpr std::size_t RightWidth = TextX + TextWidth - RightX;
 
 constexpr int HelpLines = sizeof HelpText / sizeof HelpText[0];
 static_assert(HelpLines <= HelpWidth - 1, "the help text no longer fits the window");
 
 constexpr bool EveryLineFits() {
     for (const HelpLine& line : HelpText) {
-        auto left = std::string_view(line.left).size();
-        if (line.right == nullptr ? left > TextWidth
-                                  : left > LeftWidth || std::string_view(line.right).size() >
-                                                            static_cast<std::size_t>(RightWidth))
-            return false;
+        bool fits = line.right.empty()
+                        ? line.left.size() <= TextWidth
+                        : line.left.size() <= LeftWidth && line.right.size() <= RightWidth;
+        if (!fits) return false;
     }
     return true;
 }
@@ -79,10 +80,10 @@ void PointHelp() {
     for (int i = 0; i < HelpLines; ++i) {
         con::textcolor(HelpText[i].color);
         con::gotoxy(TextX, Y1 + 1 + i);
-        con::cprintf("%s", HelpText[i].left);
-        if (HelpText[i].right == nullptr) continue;
+        con::cprintf("%.*s", static_cast<int>(HelpText[i].left.size()), HelpText[i].left.data());
+        if (HelpText[i].right.empty()) continue;
         con::gotoxy(RightX, Y1 + 1 + i);
-        con::cprintf("%s", HelpText[i].right);
+        con::cprintf("%.*s", static_cast<int>(HelpText[i].right.size()), HelpText[i].right.data());
     }
     con::textcolor(15);
     center(static_cast<int16_t>(Y1 + HelpWidth), " Нажмите любую клавишу ... "_cp);

@@ -1,8 +1,11 @@
 #include "app/mainloop.h"
 
+#include <string>
+
 #include "commands/commands.h"
 #include "editor/grid.h"
 #include "editor/keys.h"
+#include "editor/paste.h"
 #include "editor/screen.h"
 #include "translate/compile.h"
 #include "translate/errors.h"
@@ -103,16 +106,20 @@ void ShowCursorAndPosition() {
 }
 
 // One whole key into key and predsym; an extended key whose scan code is 0
-// is skipped.
-void ReadKey() {
+// is skipped. False when a paste came instead, its text in `pasted`: it
+// goes to the editor as text and never passes for keys.
+bool ReadKey(std::string& pasted) {
     do {
         predsym = 1;
-        key = static_cast<int8_t>(con::getch());
+        int code = con::getinput(pasted);
+        if (code == PastedInput) return false;
+        key = static_cast<int8_t>(code);
         if (key == 0) {
             key = static_cast<int8_t>(con::getch());
             predsym = 0;
         }
     } while (key == 0);
+    return true;
 }
 
 } // namespace
@@ -127,10 +134,13 @@ void RunTernok() {
 }
 
 void MainLoop() {
+    std::string pasted;
     for (;;) {
         ShowCursorAndPosition();
-        ReadKey();
-        DispatchKey();
+        if (ReadKey(pasted))
+            DispatchKey();
+        else
+            PasteText(pasted);
     }
 }
 

@@ -1,6 +1,8 @@
-// The help window: the editing and menu keys, what each menu item does and
-// where the files must be. Its size follows the table.
-#include <cstring>
+// The help window: the keys, the menu items, the files and where they must
+// be, and the teaching language, on one screen. It is the largest window
+// that fits: the version on its top border, the key prompt on its bottom
+// border, the language in two columns.
+#include <string_view>
 
 #include "commands/commands.h"
 #include "platform/cp866.h"
@@ -12,71 +14,81 @@ namespace ternok {
 
 namespace {
 
+// A row of the window: one text across it, or (right not empty) two columns.
 struct HelpLine {
     int color;
-    const char* text;
+    std::string_view left;
+    std::string_view right = {};
 };
 
-// The whole content of the window, top to bottom: keys, menu items, where
-// the files must be, and a summary of the teaching language.
-const HelpLine HelpText[] = {
-    {0, "Символы (коды 32-127) вставляются у курсора, стрелки двигают курсор."_cp},
-    {0, "Enter - разбить строку, Backspace - удалить символ слева от курсора"_cp},
-    {0, "или присоединить строку к предыдущей. TAB - перейти в меню."_cp},
-    {0, "В меню: стрелки влево и вправо - выбор пункта, Enter - выполнить,"_cp},
-    {0, "TAB или Esc - вернуться к тексту."_cp},
-    {9, "ReadMe! - о программе.  Новая - пустой текст с именем Zero.tnk."_cp},
-    {9, "Чтение - загрузить текст из файла.  Запись - сохранить текст в файл."_cp},
-    {9, "Компиляция - перевести текст трансляторами.  Запуск - выполнить"_cp},
-    {9, "скомпилированную программу.  Помощь - эта справка.  Выход - конец."_cp},
-    {4, "Файл программы и трансляторы preproc.exe, scaner.exe и compiler.exe"_cp},
-    {4, "должны находиться в текущем каталоге."_cp},
-    {1, "Программа: begin операторы end, операторы через ;"_cp},
-    {1, "Присваивание: x := выражение   Вывод: output(выражение)"_cp},
-    {1, "Цикл: while условие do операторы od"_cp},
-    {1, "Выбор: if условие then операторы [else операторы] fi"_cp},
-    {1, "Условие: выражение = <> < > <= >= выражение"_cp},
-    {1, "Выражения: числа, имена, + - * /, унарный минус, ( )"_cp},
-    {1, "Целые 64 бита, / отбрасывает дробь, переменные вначале 0"_cp},
-    {1, "Комментарий { ... }; регистр букв не важен; до 500 лексем"_cp},
+// Top to bottom: editing keys and the menu (black), the menu items (light
+// blue), files (red), the language (blue).
+constexpr HelpLine HelpText[] = {
+    {0, "Символы 32-127 вставляются у курсора, стрелки двигают курсор, Enter"_cp},
+    {0, "разбивает строку, Backspace стирает символ слева или сливает строки."_cp},
+    {0, "Русские буквы не набираются: раскладку клавиатуры смените на латинскую."_cp},
+    {0, "В меню (TAB): стрелки - выбор, Enter - выполнить, TAB или Esc - к тексту."_cp},
+    {0, "Внизу рамки - позиция столбец:строка; трансляторы называют строку первой."_cp},
+    {9, "ReadMe! - о программе. Новая - пустой текст Zero.tnk. Помощь - эта справка."_cp},
+    {9, "Чтение - загрузить текст из файла. Запись - сохранить текст в файл."_cp},
+    {9, "Компиляция - перевести текст трансляторами. Запуск - выполнить программу."_cp},
+    {9, "Выход - конец. Имя файла: текущее стирают Backspace и набирают новое."_cp},
+    {4, "Примеры рядом (их кладет make run): Summa, Factor, Primes, Fibo, Nod (.tnk)"_cp},
+    {4, "Файл программы и трансляторы preproc.exe, scaner.exe и compiler.exe должны"_cp},
+    {4, "находиться в текущем каталоге; трансляторы туда кладет ternok-workspace ."_cp},
+    {1, "Программа: begin операторы end,"_cp, "Имена: латинские буквы, цифры и _,"_cp},
+    {1, "операторы через ;"_cp, "но не ключевые слова."_cp},
+    {1, "Присваивание: x := выражение"_cp, "; перед end, od, fi и else можно."_cp},
+    {1, "output(выражение) + перевод строки"_cp, "Ввода нет; and, or и not нет."_cp},
+    {1, "Цикл: while условие do операторы od"_cp, "Целые 64 бита, / отбрасывает дробь,"_cp},
+    {1, "Выбор: if условие then операторы"_cp, "переменные вначале 0."_cp},
+    {1, "[else операторы] fi"_cp, "Комментарий { ... }; регистр букв"_cp},
+    {1, "Выражения: числа, имена, + - * /,"_cp, "не важен; до 500 лексем."_cp},
+    {1, "унарный минус, ( )"_cp, "Сравнения в условии: = <> < > <= >="_cp},
+    {1, "Условие не берут в скобки: if (a < b) - ошибка, а if (a + 1) < b - верно."_cp},
 };
+
+// The window covers columns 1 to 79 and rows 1 to 24; the text goes on rows
+// 2 to 23 between one blank column on each side of the frame.
+constexpr int8_t HelpLength = 78, HelpWidth = 23;
+constexpr int X1 = 40 - HelpLength / 2, Y1 = 12 - HelpWidth / 2;
+constexpr int TextX = X1 + 2;
+constexpr std::size_t TextWidth = HelpLength - 3;
+// The right column begins two blanks after the widest left one.
+constexpr std::size_t LeftWidth = 36;
+constexpr int RightX = TextX + LeftWidth + 2;
+constexpr std::size_t RightWidth = TextX + TextWidth - RightX;
 
 constexpr int HelpLines = sizeof HelpText / sizeof HelpText[0];
+static_assert(HelpLines <= HelpWidth - 1, "the help text no longer fits the window");
 
-// Above and below the lines: the title border, a blank row, then a blank
-// row, the key prompt and the bottom border. A window of width 23 is the
-// tallest that stays on the screen.
-constexpr int HelpWidth = HelpLines + 4;
-static_assert(HelpWidth <= 23, "the help text no longer fits the screen");
-
-// Three columns of margin on the left, at least two on the right; the
-// widest window that stays on the screen has length 78.
-constexpr int MaxHelpText = 72;
-
-int HelpLength() {
-    int widest = 0;
+constexpr bool EveryLineFits() {
     for (const HelpLine& line : HelpText) {
-        int n = static_cast<int>(std::strlen(line.text));
-        if (n > widest) widest = n;
+        bool fits = line.right.empty()
+                        ? line.left.size() <= TextWidth
+                        : line.left.size() <= LeftWidth && line.right.size() <= RightWidth;
+        if (!fits) return false;
     }
-    return (widest > MaxHelpText ? MaxHelpText : widest) + 6;
+    return true;
 }
+static_assert(EveryLineFits(), "a help line is wider than its place");
 
 } // namespace
 
 void PointHelp() {
-    int8_t length = static_cast<int8_t>(HelpLength());
-    int y1 = 12 - HelpWidth / 2, x1 = 40 - length / 2;
-    open_window(length, HelpWidth, " Помощь "_cp);
+    open_window(HelpLength, HelpWidth, " Помощь - Ternok " TERNOK_VERSION " "_cp);
     for (int i = 0; i < HelpLines; ++i) {
         con::textcolor(HelpText[i].color);
-        con::gotoxy(x1 + 3, y1 + 2 + i);
-        con::cprintf("%.*s", MaxHelpText, HelpText[i].text);
+        con::gotoxy(TextX, Y1 + 1 + i);
+        con::cprintf("%.*s", static_cast<int>(HelpText[i].left.size()), HelpText[i].left.data());
+        if (HelpText[i].right.empty()) continue;
+        con::gotoxy(RightX, Y1 + 1 + i);
+        con::cprintf("%.*s", static_cast<int>(HelpText[i].right.size()), HelpText[i].right.data());
     }
-    con::textcolor(0);
-    center(static_cast<int16_t>(y1 + HelpWidth - 1), "Нажмите любую клавишу ..."_cp);
+    con::textcolor(15);
+    center(static_cast<int16_t>(Y1 + HelpWidth), " Нажмите любую клавишу ... "_cp);
     KeyWait();
-    close_window(length, HelpWidth);
+    close_window(HelpLength, HelpWidth);
 }
 
 } // namespace ternok

@@ -1,6 +1,7 @@
 #include "commands/prompt.h"
 
 #include <cstring>
+#include <string>
 
 #include "editor/grid.h"
 #include "platform/cp866.h"
@@ -27,25 +28,40 @@ void DrawPrompt(const char* title) {
     con::cprintf(" * ");
 }
 
-// The next key that is not extended: an extended key is read whole and
-// dropped without a redraw.
-int8_t ReadPlainKey() {
+// The next key that is not extended into key: an extended key is read whole
+// and dropped without a redraw. False when a paste came instead, its text in
+// `pasted`; key then stays as it was.
+bool ReadPlainKey(std::string& pasted) {
     for (;;) {
-        key = static_cast<int8_t>(con::getch());
-        if (key != 0) return key;
+        int code = con::getinput(pasted);
+        if (code == PastedInput) return false;
+        key = static_cast<int8_t>(code);
+        if (key != 0) return true;
         con::getch();
     }
 }
 
-// Changes the name of length n by one key; codes taken as signed, so only
-// 33 to 127 are added.
+// Adds a character to the name of length n; codes taken as signed, so only
+// 33 to 127 are added, and only while there is room.
+void AddCharacter(int& n, int8_t ch) {
+    if (ch > 32 && n < MaxTypedName) {
+        WorkFileName[n++] = static_cast<char>(ch);
+        WorkFileName[n] = '\0';
+    }
+}
+
 void ApplyKey(int& n) {
     if (key == 8) {
         if (n > 0) WorkFileName[--n] = '\0';
-    } else if (key > 32 && n < MaxTypedName) {
-        WorkFileName[n++] = static_cast<char>(key);
-        WorkFileName[n] = '\0';
+    } else {
+        AddCharacter(n, key);
     }
+}
+
+// A paste adds its characters as typing them would; its line ends and tabs
+// are not keys, so they neither confirm nor count.
+void ApplyPaste(int& n, const std::string& pasted) {
+    for (char ch : pasted) AddCharacter(n, static_cast<int8_t>(ch));
 }
 
 } // namespace
@@ -56,11 +72,15 @@ bool inputfilename(const char* title) {
     WorkFileName[sizeof WorkFileName - 1] = '\0';
     con::_setcursortype(1);
     int n = static_cast<int>(std::strlen(WorkFileName));
+    std::string pasted;
     for (;;) {
         con::gotoxy(NameColumn, BarRow);
         con::cprintf("%s ", WorkFileName);
         con::gotoxy(NameColumn + n, BarRow);
-        ReadPlainKey();
+        if (!ReadPlainKey(pasted)) {
+            ApplyPaste(n, pasted);
+            continue;
+        }
         if (key == 13 || key == 27) break;
         ApplyKey(n);
     }

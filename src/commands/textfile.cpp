@@ -18,11 +18,12 @@ void NextRow(TextLoader& t) {
     ++t.row;
 }
 
-// A CR ends a row only when the row holds something, so empty lines and the
-// CR after a line of exactly 78 characters add no blank row.
+// A line end (CR or LF alike) ends a row only when the row holds something,
+// so empty lines, the second byte of CR LF or LF CR, and the line end after
+// a row of exactly 78 characters add no blank row.
 bool LoadByte(TextLoader& t, uint8_t sym) {
     if (sym == '\t') sym = ' ';
-    if (sym == '\r') {
+    if (sym == '\r' || sym == '\n') {
         if (t.col != 0) NextRow(t);
         return true;
     }

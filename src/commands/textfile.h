@@ -1,7 +1,7 @@
 // The program text file: rows 0 up to the last non-blank row, each as its
 // 78 cells followed by LF and then CR. The reader also takes CR LF, LF CR,
-// LF-only files, tabs, control bytes and long lines, and maps them into the
-// grid.
+// LF-only and CR-only files, tabs, control bytes and long lines, and maps
+// them into the grid.
 //
 // The file code reaches the system through FileOps, so tests can make any
 // one call fail.

@@ -1,5 +1,6 @@
 // The arrow keys: one cell at a time, scrolling the view by one row past the
 // top or bottom of the text area. They never change the grid.
+#include "editor/edits.h"
 #include "editor/grid.h"
 #include "editor/keys.h"
 #include "ui/console.h"
@@ -44,14 +45,19 @@ void KeyUp() {
     }
 }
 
-void KeyDown() {
-    RepaintCursorCell();
+bool StepCursorDown() {
     if (YPos < MaxY - 1) {
         ++YPos;
     } else if (CurrentRow() < MAX - 1) {
         ++NumberFirstLine;
-        RepaintTextArea();
+        return true;
     }
+    return false;
+}
+
+void KeyDown() {
+    RepaintCursorCell();
+    if (StepCursorDown()) RepaintTextArea();
 }
 
 } // namespace ternok

@@ -3,6 +3,7 @@
 // the indentation of the row it split. Nothing is ever pushed out of the grid.
 #include <cstring>
 
+#include "editor/edits.h"
 #include "editor/grid.h"
 #include "editor/keys.h"
 #include "editor/screen.h"
@@ -10,20 +11,15 @@
 
 namespace ternok {
 
-void KeyDefault() {
-    if (key < 32 || predsym == 0) return;
-    con::textcolor(3);
+// ---- The edits -----------------------------------------------------------------
+
+bool InsertAtCursor(uint8_t ch) {
     unsigned r = CurrentRow();
-    if (Cell866(r, MaxX - 1) != ' ') return; // the row is full
-    for (unsigned i = MaxX - 1; i > XPos; --i) {
-        Cell866(r, i) = Cell866(r, i - 1);
-        con::gotoxy(i + ZeroX, YPos + ZeroY);
-        con::cprintf("%c", Cell866(r, i));
-    }
-    Cell866(r, XPos) = static_cast<uint8_t>(key);
-    con::gotoxy(XPos + ZeroX, YPos + ZeroY);
-    con::cprintf("%c", Cell866(r, XPos));
+    if (Cell866(r, MaxX - 1) != ' ') return false; // the row is full
+    if (XPos < MaxX - 1) std::memmove(&Cell866(r, XPos + 1u), &Cell866(r, XPos), MaxX - 1u - XPos);
+    Cell866(r, XPos) = ch;
     if (XPos < MaxX - 1) ++XPos;
+    return true;
 }
 
 namespace {
@@ -49,14 +45,35 @@ void OpenRowBelow(unsigned r) {
 
 } // namespace
 
-void KeyEnter() {
+bool SplitAtCursor(unsigned column) {
+    if (zerostring(MAX - 1) == 0) return false; // no free row at the end of the grid
     unsigned r = CurrentRow();
-    unsigned pt = Indentation(r);
-    if (zerostring(MAX - 1) == 0) return; // no free row at the end of the grid
     if (r < MAX - 1) OpenRowBelow(r);
-    XPos = static_cast<uint8_t>(pt);
-    KeyDown();
-    showprogramtext();
+    XPos = static_cast<uint8_t>(column);
+    StepCursorDown();
+    return true;
+}
+
+// ---- The keys --------------------------------------------------------------------
+
+// The cells from the end of the row back to the cursor are repainted one at
+// a time, right to left.
+void KeyDefault() {
+    if (key < 32 || predsym == 0) return;
+    con::textcolor(3);
+    unsigned x = XPos;
+    if (!InsertAtCursor(static_cast<uint8_t>(key))) return;
+    unsigned r = CurrentRow();
+    for (unsigned i = MaxX; i-- > x;) {
+        con::gotoxy(i + ZeroX, YPos + ZeroY);
+        con::cprintf("%c", Cell866(r, i));
+    }
+}
+
+// The whole text area is redrawn, which also takes the block cursor off the
+// row that was split.
+void KeyEnter() {
+    if (SplitAtCursor(Indentation(CurrentRow()))) showprogramtext();
 }
 
 } // namespace ternok

@@ -12,6 +12,20 @@ bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7e; }
 bool IsParameter(uint8_t b) { return b >= 0x30 && b <= 0x3f; }
 bool IsIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x2f; }
 
+// The bytes of a UTF-8 character that starts with `lead`; 0 for a byte that
+// cannot start one.
+int Utf8Length(uint8_t lead) {
+    return lead >= 0xc2 && lead <= 0xdf   ? 2
+           : lead >= 0xe0 && lead <= 0xef ? 3
+           : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                          : 0;
+}
+
+// What ends a paste that the terminal marks: "CSI 201 ~".
+constexpr char PasteEnd[] = "\x1b[201~";
+constexpr std::size_t PasteEndLength = sizeof PasteEnd - 1;
+constexpr int PasteStartParam = 200, PasteEndParam = 201;
+
 // "CSI n ~" keys, by n.
 uint8_t TildeKey(int n) {
     switch (n) {
@@ -89,27 +103,49 @@ void KeyDecoder::feed(uint8_t byte) {
         return linux_fkey(byte);
     case State::Utf8:
         return utf8(byte);
+    case State::String:
+        return reply_string(byte);
+    case State::StringEsc:
+        return reply_string_esc(byte);
+    case State::Paste:
+        return paste(byte);
     }
 }
 
 void KeyDecoder::timeout() {
-    if (state_ == State::Ground) return;
-    if (state_ == State::Escape) {
+    switch (state_) {
+    case State::Ground:
+        return;
+    case State::Escape:
         start(State::Ground);
         return emit(Esc);
+    case State::String:
+    case State::StringEsc:
+        return start(State::Ground); // a reply cut short: still nothing to type
+    case State::Paste:
+        return end_paste();
+    default:
+        return abandon();
     }
-    abandon();
 }
 
 KeyDecoder::Wait KeyDecoder::waiting() const {
-    if (state_ == State::Ground) return Wait::None;
-    return state_ == State::Escape ? Wait::Escape : Wait::Sequence;
+    switch (state_) {
+    case State::Ground:
+        return Wait::None;
+    case State::Escape:
+        return Wait::Escape;
+    case State::Paste:
+        return Wait::Paste;
+    default:
+        return Wait::Sequence;
+    }
 }
 
-Key KeyDecoder::next_key() {
-    Key k = keys_.front();
-    keys_.pop_front();
-    return k;
+Input KeyDecoder::next_input() {
+    Input in = std::move(input_.front());
+    input_.pop_front();
+    return in;
 }
 
 void KeyDecoder::start(State s) {
@@ -142,6 +178,9 @@ void KeyDecoder::ground(uint8_t byte) {
 void KeyDecoder::escape(uint8_t byte) {
     if (byte == '[') return start(State::Csi);
     if (byte == 'O') return start(State::Ss3);
+    // OSC, DCS, SOS, PM and APC: a string the terminal sends in reply.
+    if (byte == ']' || byte == 'P' || byte == 'X' || byte == '^' || byte == '_')
+        return start(State::String);
     // Esc and a second one so soon is taken as two: Esc itself, then
     // whatever the second begins. Keys sent together by a script stay
     // apart that way; Alt+Esc reads as Esc twice.
@@ -173,6 +212,10 @@ void KeyDecoder::csi(uint8_t byte) {
 void KeyDecoder::finish_csi(uint8_t final_byte) {
     // The Linux console sends F1-F5 as "CSI [" and one letter more.
     if (final_byte == '[' && !has_param_ && !odd_) return start(State::LinuxFkey);
+    if (final_byte == '~' && has_param_ && !odd_) {
+        if (param_ == PasteStartParam) return start_paste();
+        if (param_ == PasteEndParam) return start(State::Ground); // an end without a start
+    }
     uint8_t code = scan::None;
     if (!odd_)
         code = !has_param_         ? LetterKey(final_byte)
@@ -208,13 +251,26 @@ void KeyDecoder::linux_fkey(uint8_t byte) {
     emit_extended(fkey ? static_cast<uint8_t>(scan::F1 + byte - 'A') : scan::None);
 }
 
+// ---- Reply strings -----------------------------------------------------------
+
+// A string ends with BEL or with ST (Esc \\); CAN and SUB cancel it. Nothing
+// of it is a key.
+void KeyDecoder::reply_string(uint8_t byte) {
+    if (byte == 7 || byte == 0x18 || byte == 0x1a) return start(State::Ground);
+    if (byte == Esc) start(State::StringEsc);
+}
+
+// An Esc that does not make ST ends the string and begins what follows.
+void KeyDecoder::reply_string_esc(uint8_t byte) {
+    if (byte == '\\') return start(State::Ground);
+    start(State::Escape);
+    feed(byte);
+}
+
 // ---- UTF-8 -----------------------------------------------------------------
 
 void KeyDecoder::start_utf8(uint8_t lead) {
-    int length = lead >= 0xc2 && lead <= 0xdf   ? 2
-                 : lead >= 0xe0 && lead <= 0xef ? 3
-                 : lead >= 0xf0 && lead <= 0xf4 ? 4
-                                                : 0;
+    int length = Utf8Length(lead);
     if (length == 0) return abandon(); // a stray continuation byte or an invalid lead
     start(State::Utf8);                // keeps alt_
     utf8_length_ = length;
@@ -235,13 +291,80 @@ void KeyDecoder::utf8(uint8_t byte) {
 // whose code is below 128 (the glyphs of the control codes, such as ◘ for
 // 8), is a key nothing acts on: it must not pass for Backspace or Enter.
 void KeyDecoder::finish_utf8() {
-    static constexpr char32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    char32_t u = unicode_;
-    bool valid = u >= Least[utf8_length_] && u <= 0x10ffff && (u < 0xd800 || u > 0xdfff);
-    int code = valid && !alt_ ? UnicodeToCp866(u) : -1;
+    int code = alt_ ? -1 : utf8_code();
     start(State::Ground);
     if (code >= 128) return emit(static_cast<uint8_t>(code));
     emit_extended(scan::None);
+}
+
+// The CP866 code of the character just read, or -1 for an overlong form, a
+// surrogate or a character the code page lacks.
+int KeyDecoder::utf8_code() const {
+    static constexpr char32_t Least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    char32_t u = unicode_;
+    bool valid = u >= Least[utf8_length_] && u <= 0x10ffff && (u < 0xd800 || u > 0xdfff);
+    return valid ? UnicodeToCp866(u) : -1;
+}
+
+// ---- Pastes --------------------------------------------------------------------
+
+// Between "CSI 200 ~" and "CSI 201 ~" every byte is text, never a key: the
+// only sequence looked for is the end marker, also when it comes split.
+void KeyDecoder::start_paste() {
+    start(State::Paste);
+    paste_end_matched_ = 0;
+    paste_after_cr_ = false;
+    utf8_left_ = 0;
+}
+
+void KeyDecoder::paste(uint8_t byte) {
+    if (byte == static_cast<uint8_t>(PasteEnd[paste_end_matched_])) {
+        if (++paste_end_matched_ == PasteEndLength) end_paste();
+        return;
+    }
+    if (paste_end_matched_ > 0) {
+        // Not the end after all: what looked like it is text, its Esc a
+        // control byte like any other.
+        std::size_t matched = paste_end_matched_;
+        paste_end_matched_ = 0;
+        for (std::size_t i = 1; i < matched; ++i) paste_byte(static_cast<uint8_t>(PasteEnd[i]));
+        return paste(byte); // it may begin the end marker itself
+    }
+    paste_byte(byte);
+}
+
+void KeyDecoder::paste_byte(uint8_t byte) {
+    if (utf8_left_ > 0) {
+        if ((byte & 0xc0) == 0x80) {
+            unicode_ = (unicode_ << 6) | (byte & 0x3f);
+            if (--utf8_left_ == 0 && utf8_code() >= 128)
+                emit_pasted(static_cast<uint8_t>(utf8_code()));
+            return;
+        }
+        utf8_left_ = 0; // a character cut short is left out
+    }
+    bool after_cr = paste_after_cr_;
+    paste_after_cr_ = byte == '\r';
+    if (byte == '\r' || (byte == '\n' && !after_cr)) return emit_pasted('\r');
+    if (byte == '\t' || (byte >= ' ' && byte < 127)) return emit_pasted(byte);
+    if (byte < 0x80 || !utf8_) return; // control bytes, and high bytes of no known set
+    utf8_length_ = Utf8Length(byte);
+    utf8_left_ = utf8_length_ > 0 ? utf8_length_ - 1 : 0;
+    unicode_ = byte & (0x7f >> utf8_length_);
+}
+
+void KeyDecoder::end_paste() {
+    utf8_left_ = 0;
+    paste_end_matched_ = 0;
+    start(State::Ground);
+}
+
+// Pasted characters join the piece at the end of the queue, so a paste
+// comes out in as few pieces as it was fed in.
+void KeyDecoder::emit_pasted(uint8_t code) {
+    if (input_.empty() || !std::holds_alternative<PastedText>(input_.back()))
+        input_.push_back(PastedText{});
+    std::get<PastedText>(input_.back()).text += static_cast<char>(code);
 }
 
 } // namespace ternok

@@ -1,6 +1,7 @@
 // The terminal backend: the screen through TerminalScreen, the keys read
 // straight from standard input and decoded here, so that a sequence is
-// always taken whole and the key wait can watch other descriptors too.
+// always taken whole, a paste is told from typing, and the key wait can
+// watch other descriptors too.
 #include "platform/terminal.h"
 
 #include <poll.h>
@@ -12,10 +13,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/keydecoder.h"
 #include "platform/terminal_locale.h"
+#include "platform/terminal_paste.h"
 #include "platform/terminal_screen.h"
 #include "platform/terminal_signals.h"
 
@@ -29,6 +32,12 @@ using Clock = std::chrono::steady_clock;
 // Alt), and inside a sequence or a character that has begun.
 constexpr int EscapeWaitMs = 25;
 constexpr int SequenceWaitMs = 100;
+// A paste arrives as fast as the terminal can write it; this long a pause
+// inside one means its end marker was lost, and what follows is typing.
+constexpr int PasteWaitMs = 1000;
+// A paste still coming is handed on in pieces of about this size, so a long
+// one is drawn now and then rather than once per read.
+constexpr std::size_t PastePiece = 64 * 1024;
 
 int MsSince(Clock::time_point t) {
     return static_cast<int>(
@@ -41,44 +50,66 @@ class TerminalBackend : public Backend {
     ~TerminalBackend() override;
 
     void present(const ScreenImage& image) override;
-    int readkey() override;
+    int readinput(std::string& pasted) override;
     bool waitkey(const int* fds, int nfds, int timeout_ms) override;
+    void separate_pastes(bool on) override;
     [[noreturn]] void terminate(int status) override;
 
   private:
-    bool key_ready() const { return pending_scan_ >= 0 || decoder_.has_key(); }
+    bool input_ready() const { return pending_scan_ >= 0 || decoder_.has_input(); }
+    bool key_ready();
+    bool wait_input(const int* fds, int nfds, int timeout_ms, bool keys_only);
     int pending_wait_ms() const;
+    bool input_waiting() const;
     void read_input();
+    void gather_paste();
     void decoded();
+    void give_back();
 
     TerminalScreen screen_;
     KeyDecoder decoder_;
     int pending_scan_ = -1; // the second code of an extended key, not yet read
     Clock::time_point last_byte_;
+    bool separate_pastes_ = false; // the terminal's bracketed paste is on
 };
 
 // typed: keys that came before the screen opened, read first.
 bool TerminalBackend::open(const std::string& typed) {
     if (!screen_.open()) return false;
     std::string restore = screen_.restore_bytes();
+    restore += terminal_paste::OffBytes;
     terminal_signals::SetRestoreBytes(restore.data(), restore.size());
     decoder_ = KeyDecoder(screen_.utf8());
     decoder_.feed(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
     last_byte_ = Clock::now();
+    separate_pastes(true);
     return true;
 }
 
-TerminalBackend::~TerminalBackend() {
+// The terminal as it was found: no bracketed paste, no full screen, the
+// modes of the start.
+void TerminalBackend::give_back() {
+    separate_pastes(false);
     screen_.close();
+}
+
+TerminalBackend::~TerminalBackend() {
+    give_back();
     terminal_signals::SetRestoreBytes("", 0); // nothing left to undo
     terminal_signals::RestoreModes();
 }
 
 void TerminalBackend::terminate(int status) {
     terminal_signals::BlockEndingSignals();
-    screen_.close();
+    give_back();
     terminal_signals::RestoreModes();
     std::exit(status);
+}
+
+void TerminalBackend::separate_pastes(bool on) {
+    if (on == separate_pastes_) return;
+    terminal_paste::Switch(on);
+    separate_pastes_ = on;
 }
 
 // A resize is also taken here, for screens drawn while no key is awaited.
@@ -89,27 +120,57 @@ void TerminalBackend::present(const ScreenImage& image) {
 
 // ---- Keys ----------------------------------------------------------------------
 
-int TerminalBackend::readkey() {
-    while (!key_ready()) waitkey(nullptr, 0, -1);
+int TerminalBackend::readinput(std::string& pasted) {
+    while (!input_ready()) wait_input(nullptr, 0, -1, false);
     if (pending_scan_ >= 0) {
         int scan = pending_scan_;
         pending_scan_ = -1;
         return scan;
     }
-    Key k = decoder_.next_key();
+    gather_paste();
+    Input in = decoder_.next_input();
+    if (auto* p = std::get_if<PastedText>(&in)) {
+        pasted = std::move(p->text);
+        return PastedInput;
+    }
+    Key k = std::get<Key>(in);
     if (!k.extended) return k.code;
     pending_scan_ = k.code;
     return 0;
 }
 
+// A key is what comes next once pasted text before it is dropped.
+bool TerminalBackend::key_ready() {
+    while (decoder_.has_input() && std::holds_alternative<PastedText>(decoder_.peek()))
+        decoder_.next_input();
+    return input_ready();
+}
+
+// When a paste is the last thing decoded and is still coming, what the
+// terminal has already sent of it joins it first.
+void TerminalBackend::gather_paste() {
+    auto growing = [this] {
+        if (decoder_.input_count() != 1 || decoder_.waiting() != KeyDecoder::Wait::Paste)
+            return false;
+        const auto* p = std::get_if<PastedText>(&decoder_.peek());
+        return p && p->text.size() < PastePiece;
+    };
+    while (growing() && input_waiting()) read_input();
+}
+
 // Keys typed while the terminal is too small to show the screen are
-// dropped: they would act on a screen nobody can see.
+// dropped: they would act on a screen nobody can see. So are pastes.
 void TerminalBackend::decoded() {
-    if (screen_.too_small()) decoder_.clear_keys();
+    if (screen_.too_small()) decoder_.clear_input();
+}
+
+bool TerminalBackend::input_waiting() const {
+    pollfd p{0, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && p.revents;
 }
 
 void TerminalBackend::read_input() {
-    uint8_t buf[256];
+    uint8_t buf[4096];
     ssize_t n = read(0, buf, sizeof buf);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) terminal_signals::EndAsHangup(); // the terminal is gone
@@ -123,19 +184,27 @@ void TerminalBackend::read_input() {
 int TerminalBackend::pending_wait_ms() const {
     KeyDecoder::Wait wait = decoder_.waiting();
     if (wait == KeyDecoder::Wait::None) return -1;
-    int limit = wait == KeyDecoder::Wait::Escape ? EscapeWaitMs : SequenceWaitMs;
+    int limit = wait == KeyDecoder::Wait::Escape  ? EscapeWaitMs
+                : wait == KeyDecoder::Wait::Paste ? PasteWaitMs
+                                                  : SequenceWaitMs;
     int left = limit - MsSince(last_byte_);
     return left > 0 ? left : 0;
 }
 
 bool TerminalBackend::waitkey(const int* fds, int nfds, int timeout_ms) {
+    return wait_input(fds, nfds, timeout_ms, true);
+}
+
+// keys_only: what is wanted is a key, and pasted text before one is dropped.
+bool TerminalBackend::wait_input(const int* fds, int nfds, int timeout_ms, bool keys_only) {
+    auto ready = [&] { return keys_only ? key_ready() : input_ready(); };
     Clock::time_point start = Clock::now();
     std::vector<pollfd> p(2);
     p[0] = {0, POLLIN, 0};
     p[1] = {terminal_signals::ResizeFd(), POLLIN, 0};
     for (int i = 0; i < nfds; ++i) p.push_back(pollfd{fds[i], POLLIN, 0});
     for (;;) {
-        if (key_ready()) return true;
+        if (ready()) return true;
         int wait = timeout_ms < 0 ? -1 : std::max(timeout_ms - MsSince(start), 0);
         int pending = pending_wait_ms();
         if (pending >= 0 && (wait < 0 || pending < wait)) wait = pending;

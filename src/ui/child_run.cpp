@@ -45,10 +45,18 @@ int MsUntilDue(const Showing& screen) {
     return ms < 0 ? 0 : static_cast<int>(ms) + 1;
 }
 
-// Ends the interpretation however the run is left.
+// Ends the interpretation however the run is left. Meanwhile the terminal
+// does not mark pastes: the program gets them as the plain keys a terminal
+// without that mode sends.
 struct ScreenGuard {
-    ScreenGuard() { BeginChildScreen(); }
-    ~ScreenGuard() { EndChildScreen(); }
+    ScreenGuard() {
+        BeginChildScreen();
+        con::attached()->separate_pastes(false);
+    }
+    ~ScreenGuard() {
+        con::attached()->separate_pastes(true);
+        EndChildScreen();
+    }
 };
 
 // Reads and interprets what is there, up to `limit` bytes. False once no

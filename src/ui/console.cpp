@@ -207,6 +207,11 @@ int getch() {
     return C.backend->readkey();
 }
 
+int getinput(std::string& pasted) {
+    present();
+    return C.backend->readinput(pasted);
+}
+
 void _setcursortype(int type) { C.image.cursor_visible = type != 0; }
 
 void terminate(int status) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/screen_image.h"
@@ -46,8 +47,12 @@ void gettext(int x1, int y1, int x2, int y2, uint8_t* buf);
 void puttext(int x1, int y1, int x2, int y2, const uint8_t* buf);
 
 // Presents the screen, then waits for a key: 0-255, an extended key as 0 and
-// then its scan code.
+// then its scan code. A paste never comes from here: it is dropped.
 int getch();
+
+// As getch, but a paste comes too: PastedInput, with its text in `pasted`.
+// Only the places that take text (the editor, the file-name prompt) ask.
+int getinput(std::string& pasted);
 
 void _setcursortype(int type); // 0 hidden, 1 solid block
 

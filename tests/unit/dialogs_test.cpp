@@ -169,6 +169,45 @@ TEST(Help, AWindowOnTheScreenWithItsLinesInside) {
         EXPECT_NE(all.find(word), std::string::npos) << word;
 }
 
+// What a student would otherwise have to guess: the examples and how to
+// open one, the keyboard layout, where the indicator's numbers come from,
+// how the tools get into the folder, the version, and the language's rules.
+TEST(Help, TellsWhatAStudentWouldHaveToGuess) {
+    RunWithKeys({}, [] {
+        EditorScreen();
+        PointHelp();
+    });
+    Frame f = FindFrame();
+    ASSERT_NE(f.x1, 0);
+    std::string all;
+    for (int y = f.y1 + 1; y < f.y2; ++y) all += Row(y, f.x1 + 1, f.x2 - 1) + "\n";
+    for (const char* fact :
+         {"Summa", "Factor", "Primes", "Fibo", "Nod (.tnk)", "make run", "стирают Backspace",
+          "раскладку клавиатуры смените на латинскую", "столбец:строка", "строку первой",
+          "ternok-workspace .", "латинские буквы, цифры и _", "не ключевые слова", "перевод строки",
+          "Ввода нет", "and, or и not нет", "; перед end, od, fi и else можно",
+          "if (a < b) - ошибка", "if (a + 1) < b - верно"})
+        EXPECT_NE(all.find(fact), std::string::npos) << fact;
+    EXPECT_NE(Row(f.y1).find(" Помощь - Ternok " TERNOK_VERSION " "), std::string::npos);
+    EXPECT_NE(Row(f.y2).find(" Нажмите любую клавишу ... "), std::string::npos);
+    // The groups in their colours: keys black, menu items light blue, files
+    // red, the language blue; the language's second column on column 41.
+    struct {
+        const char* starts;
+        int color;
+    } groups[] = {{"Символы", 0}, {"ReadMe!", 9}, {"Файл программы", 4}, {"Программа:", 1}};
+    for (auto g : groups) {
+        int y = f.y1 + 1;
+        while (y < f.y2 && Row(y, f.x1 + 2).rfind(g.starts, 0) != 0) ++y;
+        ASSERT_LT(y, f.y2) << g.starts;
+        EXPECT_EQ(Fg(f.x1 + 2, y), g.color) << g.starts;
+        EXPECT_EQ(Bg(f.x1 + 2, y), 7) << g.starts;
+        if (g.color == 1) {
+            EXPECT_EQ(Row(y, 41, 46), "Имена:");
+        }
+    }
+}
+
 TEST(Help, AnyKeyClosesItAndTheEditorScreenComesBack) {
     for (auto keys : {Keys("h"), Left(1)}) {
         ScreenImage before;

@@ -344,9 +344,13 @@ TEST(Read, MapsTheFileIntoTheGrid) {
         {"records as Save writes them", Record("a") + Record("") + Record(" b"), {"a", "", " b"}},
         {"CR LF", "ab\r\ncd\r\n", {"ab", "cd"}},
         {"LF CR", "ab\n\rcd", {"ab", "cd"}},
-        {"LF only runs on", "ab\ncd\nef\n", {"abcdef"}},
+        {"LF only", "a\nend\nef\n", {"a", "end", "ef"}},
+        {"LF only, no end after the last", "begin\n  x := 1\nend", {"begin", "  x := 1", "end"}},
         {"CR only", "ab\rcd\r", {"ab", "cd"}},
+        {"mixed line ends", "a\nb\r\nc\rd\n\re\n", {"a", "b", "c", "d", "e"}},
         {"empty lines dropped", "\r\n\r\nab\r\n\r\n\r\ncd\r\n", {"ab", "cd"}},
+        {"empty LF lines dropped", "\n\nab\n\n\ncd\n\n", {"ab", "cd"}},
+        {"blanks-only line kept", "a\n   \nb\n", {"a", "", "b"}},
         {"a TAB is one space", "\ta\t\tb", {" a  b"}},
         {"other control bytes dropped",
          "a\x01\x1b\x7f\x0c"
@@ -354,10 +358,14 @@ TEST(Read, MapsTheFileIntoTheGrid) {
          {"a\x7f"
           "b"}},
         {"78 characters fill one row", l78 + "\r\nx\r\n", {l78, "x"}},
+        {"78 characters and LF fill one row", l78 + "\nx\n", {l78, "x"}},
+        {"full records as Save writes them", l78 + "\n\r" + Record("x"), {l78, "x"}},
+        {"100 characters and LF wrap", l100 + "\nx", {l100.substr(0, 78), l100.substr(78), "x"}},
         {"100 characters wrap", l100 + "\r\n", {l100.substr(0, 78), l100.substr(78)}},
         {"bytes 128 to 255 kept", "\x80\xaf\xe0\xff\xc9\xcd", {"\x80\xaf\xe0\xff\xc9\xcd"}},
         {"108 lines", Joined(Lines(108), "\r\n"), Lines(108)},
         {"108 lines, no end after the last", Joined(Lines(107), "\r\n") + "line 107", Lines(108)},
+        {"108 LF lines", Joined(Lines(108), "\n"), Lines(108)},
         {"108 full rows, wrapped", Rep(l78, 108), std::vector<std::string>(108, l78)},
     };
     for (const Case& c : cases) {
@@ -377,25 +385,27 @@ TEST(Read, MapsTheFileIntoTheGrid) {
 }
 
 TEST(Read, ATextLongerThanTheGridShows202AndKeepsItsFirstRows) {
-    ScratchDir dir;
-    MakeFile("long.tnk", Joined(Lines(109), "\r\n") + Joined(Lines(5, "more "), "\r\n"));
-    RunWithKeys(Name("long.tnk"), [] {
-        FillGridWithSpaces();
-        SomeText();
-        PointRead();
-    });
-    EXPECT_TRUE(ShowsError(202)); // waits for its key
-    EXPECT_EQ(Line(7), "    - long.tnk");
-    RunWithKeys(Name("long.tnk") + Enter, [] {
-        FillGridWithSpaces();
-        SomeText();
-        PointRead();
-    });
-    EXPECT_EQ(GridRows(), Lines(108));
-    EXPECT_STREQ(ProgramFileName, "long.tnk");
-    EXPECT_EQ(XPos + YPos + NumberFirstLine, 0);
-    EXPECT_EQ(Row(5, 2, 7), "line 0");
-    EXPECT_EQ(Row(4, 1, 14), "╔══ long.tnk ═");
+    for (const char* end : {"\r\n", "\n"}) {
+        ScratchDir dir;
+        MakeFile("long.tnk", Joined(Lines(109), end) + Joined(Lines(5, "more "), end));
+        RunWithKeys(Name("long.tnk"), [] {
+            FillGridWithSpaces();
+            SomeText();
+            PointRead();
+        });
+        EXPECT_TRUE(ShowsError(202)) << Utf8(end); // waits for its key
+        EXPECT_EQ(Line(7), "    - long.tnk");
+        RunWithKeys(Name("long.tnk") + Enter, [] {
+            FillGridWithSpaces();
+            SomeText();
+            PointRead();
+        });
+        EXPECT_EQ(GridRows(), Lines(108));
+        EXPECT_STREQ(ProgramFileName, "long.tnk");
+        EXPECT_EQ(XPos + YPos + NumberFirstLine, 0);
+        EXPECT_EQ(Row(5, 2, 7), "line 0");
+        EXPECT_EQ(Row(4, 1, 14), "╔══ long.tnk ═");
+    }
 }
 
 TEST(Read, AFileThatCannotBeOpenedShows201AndChangesNothing) {
@@ -463,10 +473,13 @@ TEST(Read, ADirectoryIsARead201) {
 
 // ---- Round trip ---------------------------------------------------------------------
 
+// Full rows, blank rows, rows ending in blanks and CP866 bytes: the file
+// that Save writes reads back into the same grid, and saved again it is the
+// same file byte for byte.
 TEST(Files, SaveNewReadGivesTheSameGrid) {
     ScratchDir dir;
     std::vector<uint8_t> before;
-    RunWithKeys(Name("r.tnk") + Name("r.tnk"), [&] {
+    RunWithKeys(Name("r.tnk") + Name("r.tnk") + Name("again.tnk"), [&] {
         FillGridWithSpaces();
         for (unsigned r = 0; r < MAX; r += 7)
             for (unsigned c = 0; c < MaxX; c += 5)
@@ -477,7 +490,10 @@ TEST(Files, SaveNewReadGivesTheSameGrid) {
         PointNew();
         EXPECT_EQ(LastNonBlankRow(), -1);
         PointRead();
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), ProgramText));
+        EXPECT_STREQ(ProgramFileName, "r.tnk");
+        PointSave();
     });
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), ProgramText));
-    EXPECT_STREQ(ProgramFileName, "r.tnk");
+    EXPECT_EQ(FileBytes("again.tnk"), FileBytes("r.tnk"));
+    EXPECT_EQ(FileBytes("r.tnk").size(), 80u * MAX);
 }

@@ -35,15 +35,24 @@ bool ScreenShowsSomething() {
 
 } // namespace
 
-int ScriptedBackend::readkey() {
+int ScriptedBackend::readinput(std::string& pasted) {
     while (next < script.size() && IsMarker(script[next])) ++next;
     if (next >= script.size()) throw ScriptEnd{};
     ++keys_read;
-    return script[next++];
+    if (script[next] != PasteBegin) return script[next++];
+    pasted.clear();
+    while (++next < script.size() && script[next] != PasteEnd)
+        pasted += static_cast<char>(script[next]);
+    ++next;
+    return PastedInput;
 }
 
 bool ScriptedBackend::waitkey(const int* fds, int nfds, int timeout_ms) {
     if (next < script.size() && script[next] == WaitForOutput && ScreenShowsSomething()) ++next;
+    while (next < script.size() && script[next] == PasteBegin) { // a key is wanted: drop it
+        while (next < script.size() && script[next] != PasteEnd) ++next;
+        ++next;
+    }
     if (next < script.size() && !IsMarker(script[next])) return true;
     std::vector<pollfd> p;
     for (int i = 0; i < nfds; ++i) p.push_back(pollfd{fds[i], POLLIN, 0});
@@ -74,6 +83,10 @@ std::vector<int> Up(int n) { return Extended(72, n); }
 std::vector<int> Down(int n) { return Extended(80, n); }
 std::vector<int> Left(int n) { return Extended(75, n); }
 std::vector<int> Right(int n) { return Extended(77, n); }
+
+std::vector<int> Paste(const std::string& text) {
+    return std::vector<int>{PasteBegin} + Keys(text) + PasteEnd;
+}
 
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -24,17 +24,27 @@ constexpr int PauseForChild = -2; // no key for a running child; the next getch 
 // shell catches Ctrl-C for a moment as it starts: a key meant for the
 // program itself waits for its first output.
 constexpr int WaitForOutput = -3;
+// A paste: PasteBegin, its text as the terminal backend hands it on (CP866
+// codes, TAB, CR for line ends), PasteEnd. Build it with Paste().
+constexpr int PasteBegin = -4, PasteEnd = -5;
 
 class ScriptedBackend : public Backend {
   public:
     std::vector<int> script;
     size_t next = 0;
     int presents = 0;
-    int keys_read = 0;
+    int keys_read = 0; // keys and pastes handed on
+    // Each call of separate_pastes, in order; the start is on.
+    std::vector<bool> paste_switches;
+    bool pastes_separate = true;
 
     void present(const ScreenImage&) override { ++presents; }
-    int readkey() override;
+    int readinput(std::string& pasted) override;
     bool waitkey(const int* fds, int nfds, int timeout_ms) override;
+    void separate_pastes(bool on) override {
+        paste_switches.push_back(on);
+        pastes_separate = on;
+    }
     [[noreturn]] void terminate(int status) override { throw ProcessEnd{status}; }
 };
 
@@ -44,6 +54,7 @@ std::vector<int> Up(int n = 1);
 std::vector<int> Down(int n = 1);
 std::vector<int> Left(int n = 1);
 std::vector<int> Right(int n = 1);
+std::vector<int> Paste(const std::string& text);
 constexpr int Tab = 9, Enter = 13, Esc = 27, Backspace = 8;
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b);
 std::vector<int> operator+(std::vector<int> a, int b);

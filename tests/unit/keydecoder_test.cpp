@@ -1,6 +1,7 @@
 // The terminal's key bytes as the program's key codes: each case feeds
 // chunks of bytes (an empty chunk: no more bytes came in time) and reads
 // the codes as getch gives them, an extended key as 0 and its scan code.
+// Pastes and the terminal's reply strings have tables of their own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,13 +15,23 @@ namespace {
 
 const std::string Timeout; // an empty chunk
 
+void Feed(KeyDecoder& d, const std::string& chunk) {
+    if (chunk.empty()) d.timeout();
+    d.feed(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
+}
+
+// Keys only: a paste here fails the case.
 std::vector<int> Decode(KeyDecoder& d, const std::vector<std::string>& chunks) {
     std::vector<int> codes;
     for (const std::string& chunk : chunks) {
-        if (chunk.empty()) d.timeout();
-        d.feed(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
-        while (d.has_key()) {
-            Key k = d.next_key();
+        Feed(d, chunk);
+        while (d.has_input()) {
+            Input in = d.next_input();
+            if (const auto* p = std::get_if<PastedText>(&in)) {
+                ADD_FAILURE() << "pasted: " << p->text;
+                continue;
+            }
+            Key k = std::get<Key>(in);
             if (k.extended) codes.push_back(0);
             codes.push_back(k.code);
         }
@@ -123,10 +134,19 @@ TEST(KeyDecoder, WaitsAccordingToWhatIsPending) {
         const char* bytes;
         KeyDecoder::Wait wait;
     } cases[] = {
-        {"", KeyDecoder::Wait::None},          {"a", KeyDecoder::Wait::None},
-        {"\x1b", KeyDecoder::Wait::Escape},    {"\x1b\x1b", KeyDecoder::Wait::Escape},
-        {"\x1b[", KeyDecoder::Wait::Sequence}, {"\x1b[1;5", KeyDecoder::Wait::Sequence},
-        {"\x1bO", KeyDecoder::Wait::Sequence}, {"\xd0", KeyDecoder::Wait::Sequence},
+        {"", KeyDecoder::Wait::None},
+        {"a", KeyDecoder::Wait::None},
+        {"\x1b", KeyDecoder::Wait::Escape},
+        {"\x1b\x1b", KeyDecoder::Wait::Escape},
+        {"\x1b[", KeyDecoder::Wait::Sequence},
+        {"\x1b[1;5", KeyDecoder::Wait::Sequence},
+        {"\x1bO", KeyDecoder::Wait::Sequence},
+        {"\xd0", KeyDecoder::Wait::Sequence},
+        {"\x1b]11;rgb", KeyDecoder::Wait::Sequence},
+        {"\x1bPq\x1b", KeyDecoder::Wait::Sequence},
+        {"\x1b[200~ab", KeyDecoder::Wait::Paste},
+        {"\x1b[200~a\x1b[20", KeyDecoder::Wait::Paste},
+        {"\x1b[200~a\x1b[201~", KeyDecoder::Wait::None},
     };
     for (auto c : cases) {
         KeyDecoder d;
@@ -160,4 +180,128 @@ TEST(KeyDecoder, Utf8Characters) {
 TEST(KeyDecoder, HighBytesWithoutUtf8AreInert) {
     Check({{"Latin-1 byte", {"\xe0x"}, {0, 0, 'x'}}, {"Alt+high byte", {"\x1b\xe0"}, {0, 0}}},
           false);
+}
+
+// ---- Reply strings -------------------------------------------------------------
+
+// OSC, DCS, SOS, PM and APC strings that a terminal sends in reply to a
+// query: swallowed whole, up to BEL or ST, however they come split.
+TEST(KeyDecoder, ReplyStringsAreSwallowed) {
+    Check({
+        {"OSC colour report, BEL", {"\x1b]11;rgb:ffff/ffff/dddd\x07x"}, {'x'}},
+        {"OSC colour report, ST", {"\x1b]11;rgb:0000/0000/0000\x1b\\x"}, {'x'}},
+        {"DCS", {"\x1bP1$r0;1m\x1b\\"}, {}},
+        {"APC, PM, SOS", {"\x1b_Gi=1;OK\x1b\\\x1b^pm\x07\x1bXsos\x1b\\"}, {}},
+        {"with UTF-8 and controls inside", {"\x1b]2;\xd0\xb0\t\r\x7f\x07"}, {}},
+        {"split everywhere", {"\x1b", "]", "11;rgb:ff", "ff/0000", "/0000\x1b", "\\", "x"}, {'x'}},
+        {"CAN and SUB cancel", {"\x1b]0;t\x18x\x1b]0;t\x1ay"}, {'x', 'y'}},
+        {"an Esc that is not ST begins a key", {"\x1b]0;t\x1b[A"}, {0, 72}},
+        {"cut short by the wait", {"\x1b]11;rgb:ff", Timeout, "x"}, {'x'}},
+    });
+}
+
+// ---- Pastes --------------------------------------------------------------------------
+
+namespace {
+
+using namespace std::string_literals;
+
+// Keys and pastes as one string: a printable key as itself, any other key
+// as <code> or <0 scan>, pasted text inside [ ] (pieces that follow each
+// other joined, as they may come in any number of pieces).
+std::string Shown(KeyDecoder& d, const std::vector<std::string>& chunks) {
+    std::string out;
+    bool pasting = false;
+    for (const std::string& chunk : chunks) {
+        Feed(d, chunk);
+        while (d.has_input()) {
+            Input in = d.next_input();
+            if (const auto* p = std::get_if<PastedText>(&in)) {
+                EXPECT_FALSE(p->text.empty());
+                out += (pasting ? "" : "[") + p->text;
+                pasting = true;
+                continue;
+            }
+            if (pasting) out += "]";
+            pasting = false;
+            Key k = std::get<Key>(in);
+            if (k.extended)
+                out += "<0 " + std::to_string(k.code) + ">";
+            else if (k.code >= 32 && k.code < 127)
+                out += static_cast<char>(k.code);
+            else
+                out += "<" + std::to_string(k.code) + ">";
+        }
+    }
+    return pasting ? out + "]" : out;
+}
+
+struct PasteCase {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::string shown;
+};
+
+void CheckPastes(const std::vector<PasteCase>& cases, bool utf8 = true) {
+    for (const PasteCase& c : cases) {
+        KeyDecoder d(utf8);
+        EXPECT_EQ(Shown(d, c.chunks), c.shown) << c.name;
+        EXPECT_EQ(d.waiting(), KeyDecoder::Wait::None) << c.name << ": left pending";
+    }
+}
+
+const std::string Start = "\x1b[200~", End = "\x1b[201~";
+
+} // namespace
+
+TEST(KeyDecoder, APasteIsTextApartFromTheKeys) {
+    CheckPastes({
+        {"text between the markers", {"a" + Start + "bc" + End + "d"}, "a[bc]d"},
+        {"line ends: CR, LF, CR LF once, LF CR twice",
+         {Start + "a\rb\nc\r\nd\n\re" + End},
+         "[a\rb\rc\rd\r\re]"},
+        {"TAB kept, other control bytes dropped",
+         {Start + "a\tb\x01\x7f\x08\x1a"s + '\0' + "c" + End},
+         "[a\tbc]"},
+        {"keys inside are text: TAB, Enter, Esc, arrows, K and M",
+         {Start + "\t\x1b\x1b[A\r\x1b[3~KM" + End},
+         "[\t[A\r[3~KM]"},
+        {"an end-marker look-alike is text",
+         {Start + "a\x1b[20x\x1b[2019~" + End},
+         "[a[20x[2019~]"},
+        {"Esc before the end marker", {Start + "a\x1b" + End + "b"}, "[a]b"},
+        {"Cyrillic as CP866, characters CP866 lacks left out",
+         {Start + "\xd0\xb0\xd0\xaf\xe2\x82\xac\xf0\x9f\x98\x80\xe2\x97\x98!" + End},
+         "[\xa0\x9f!]"},
+        {"broken UTF-8 left out", {Start + "\xd0x\xb0y\xff\xd0" + End}, "[xy]"},
+        {"empty paste, paste of nothing typeable", {Start + End + Start + "\x01" + End + "x"}, "x"},
+        {"an end marker without a start is nothing", {"a" + End + "b"}, "ab"},
+        {"Esc and then a paste", {"\x1b" + Start + "a" + End}, "<27>[a]"},
+        {"two pastes with a key between",
+         {Start + "a" + End + "\t" + Start + "b" + End},
+         "[a]<9>[b]"},
+        {"a lost end marker: the wait ends the paste",
+         {Start + "ab", Timeout, "\t\x1b[A"},
+         "[ab]<9><0 72>"},
+        {"the wait in the middle of the end marker", {Start + "ab\x1b[20", Timeout, "x"}, "[ab]x"},
+    });
+}
+
+TEST(KeyDecoder, APasteWithoutUtf8DropsHighBytes) {
+    CheckPastes({{"Latin-1 and UTF-8 bytes", {Start + "a\xe0\xd0\xb0z" + End}, "[az]"}}, false);
+}
+
+// Markers, a CR LF pair and a UTF-8 character cut at every place, in two and
+// in three reads: always the same keys and the same text.
+TEST(KeyDecoder, APasteSplitAnywhereDecodesTheSame) {
+    const std::string stream = "x" + Start + "a\r\n\xd0\xb1\t\x1b[20c\n" + End + "\x1b[Ay";
+    const std::string shown = "x[a\r\xa1\t[20c\r]<0 72>y";
+    for (std::size_t i = 1; i < stream.size(); ++i)
+        for (std::size_t j = i; j < stream.size(); ++j) {
+            KeyDecoder d;
+            std::vector<std::string> chunks = {stream.substr(0, i), stream.substr(i, j - i),
+                                               stream.substr(j)};
+            if (j == i) chunks.erase(chunks.begin() + 1); // no empty chunk: that is a timeout
+            ASSERT_EQ(Shown(d, chunks), shown) << "cut at " << i << " and " << j;
+        }
 }

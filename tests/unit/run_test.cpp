@@ -139,6 +139,16 @@ TEST(Run, ProgramReadsALineTypedAtTheKeyboard) {
     }
 }
 
+// While the program runs the terminal does not mark pastes, so a paste
+// reaches it as the keys a terminal sends; the closing key wait has the
+// marking back.
+TEST(Run, PastesAreUnmarkedOnlyWhileTheProgramRuns) {
+    ScratchDir dir;
+    auto& backend = RunProgramFile("echo hi\n");
+    EXPECT_EQ(backend.paste_switches, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(backend.pastes_separate);
+}
+
 TEST(Run, CtrlCInterruptsAProgramThatWouldNotEnd) {
     for (const char* program : {"echo start\nwhile :; do :; done\n", "yes flood\n"}) {
         ScratchDir dir;

@@ -32,6 +32,7 @@ run: build
 	@cd workspace && ../$(BUILD)/ternok
 
 bench: build
+	@scripts/deps.sh bench
 	@bench/run.sh
 
 clean:

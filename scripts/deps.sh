@@ -20,6 +20,11 @@ need libvterm-dev   have_header vterm.h
 need tmux           command -v tmux
 need python3        command -v python3
 
+# ---- bench: what only `make bench` needs (scripts/deps.sh bench) ----
+if [ "${1:-}" = bench ]; then
+    need tcc        command -v tcc
+fi
+
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 cmd="apt-get install -y --no-install-recommends ${missing[*]}"

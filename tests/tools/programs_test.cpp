@@ -206,7 +206,9 @@ TEST(Executable, IsStaticElfWithMode0755WhateverTheUmask) {
     Workdir dir;
     ASSERT_TRUE(dir.Scanned({"begin output(1) end"}));
     dir.Write("FileName.tmp", "Prog.com");
-    RunResult r = dir.Run(std::string(TOOLS_DIR) + "/compiler.exe", {"Prog.com", "  "}, 077);
+    RunOptions umask077;
+    umask077.umask = 077;
+    RunResult r = dir.Tool("compiler.exe", {"Prog.com", "  "}, umask077);
     ASSERT_EQ(r.status, 0) << r.out;
     struct stat st {};
     ASSERT_EQ(stat(dir.Path("Prog.com").c_str(), &st), 0);

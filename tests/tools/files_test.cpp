@@ -299,6 +299,26 @@ TEST(Compiler, RejectsATokenFileItDidNotGetFromTheScanner) {
     }
 }
 
+// "begin x := <token> end" with a number or a name the scanner never writes:
+// a malformed file, not a program.
+TEST(Compiler, RejectsNumbersAndNamesTheScannerNeverWrites) {
+    const std::string kHead = "ternok tokens\nlines 1\n|begin x := 1 end\ntokens 5\n"
+                              "1 1 begin\n1 7 name x\n1 9 :=\n";
+    const std::string kTail = "1 14 end\n";
+    Workdir dir;
+    dir.Write("FileName.tmp", "Zero.com");
+    dir.Write("Phase02.tmp", kHead + "1 12 number 1\n" + kTail);
+    ASSERT_EQ(dir.Tool("compiler.exe").status, 0);
+    for (const std::string token :
+         {"number -5", "number +5", "number 5x", "number 0x1f", "number 1.5", "name begin",
+          "name od", "name 7", "name 7x", "name _x", "name X", "name x-y", "name \x8a\xe2"}) {
+        dir.Write("Phase02.tmp", kHead + "1 12 " + token + "\n" + kTail);
+        RunResult r = dir.Tool("compiler.exe");
+        EXPECT_EQ(r.status, 202) << token;
+        EXPECT_NE(r.out.find("Phase02.tmp"), std::string::npos) << r.out;
+    }
+}
+
 TEST(Tools, IgnoreTheirArguments) {
     for (std::vector<std::string> args :
          {std::vector<std::string>{}, {"  "}, {"Zero.com", "  "}, {"--help", "-v", "x"}}) {

@@ -45,6 +45,7 @@ int main() {
     MachineCode code = GenerateCode(program, kDataAddr);
     // The mode is set explicitly, whatever the umask. The longest text around
     // the name leaves it 46 columns of a line.
-    WriteOutputOrFail(name, BuildElf(code.text, code.dataSize), 0755, NameForMessage(name, 46));
+    WriteOutputOrFail(name, BuildElf(code.text, code.dataFileSize, code.dataMemSize), 0755,
+                      NameForMessage(name, 46));
     return 0;
 }

@@ -1,0 +1,77 @@
+// Expressions into registers. Variables and constants are used in place as
+// operands; intermediate values live in a pool of registers, the side that
+// needs more of them first, and go to the stack only when the pool runs
+// out. Within one scope (a statement's expression, or a condition) a part
+// that occurs twice is computed once.
+#pragma once
+
+#include "compiler/arith.h"
+#include "compiler/ast.h"
+#include "compiler/exprinfo.h"
+#include "compiler/x86.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ternok::tools {
+
+// The flags a comparison left, or its outcome when both sides are constants.
+struct Flags {
+    Cc cc; // the condition code for "true"
+    std::optional<bool> constant;
+};
+
+class ExprGen {
+  public:
+    // `vars` says where each variable lives; `pool` are the registers free
+    // for intermediate values (never rax or rdx).
+    ExprGen(Assembler& as, OutOfLine& cold, const std::vector<Operand>& vars, std::vector<Reg> pool,
+            int divZero);
+
+    // The value of `e` into `acc`, which the caller owns and which `e` does
+    // not read (it may be a variable's register that `e` does not mention).
+    void Into(const Expr& e, Reg acc);
+
+    // acc = acc op other, or acc = other op acc when `accIsLhs` is false.
+    void ApplyExpr(ExprKind op, Reg acc, const Expr& other, bool accIsLhs);
+
+    // Sets the flags for the condition.
+    Flags Compare(const Condition& c);
+
+    // The operand of a variable or a number.
+    Operand Leaf(const Expr& e) const;
+
+    Reg Alloc();
+    void Free(Reg r);
+
+    // Repeated parts are looked for in `roots` until EndScope.
+    void BeginScope(std::initializer_list<const Expr*> roots);
+    void EndScope();
+
+  private:
+    void Compute(const Expr& e, Reg acc);
+    void Binary(const Expr& e, Reg acc);
+    void LeafPair(const Expr& e, Reg acc);
+    void Pair(ExprKind op, const Expr& lhs, const Expr& rhs, Reg acc);
+    void Apply(ExprKind op, Reg acc, Operand operand, bool accIsLhs);
+    bool TakeCached(const Expr& e, Reg acc);
+    void KeepIfRepeated(const Expr& e, Reg acc);
+    int FreeCount() const { return static_cast<int>(free_.size()); }
+
+    Assembler& as_;
+    OutOfLine& cold_;
+    const std::vector<Operand>& vars_;
+    std::vector<Reg> free_;
+    int divZero_;
+
+    Repeats repeats_;
+    struct Kept {
+        Reg reg;
+        int uses; // still to come
+    };
+    std::unordered_map<std::string, Kept> kept_;
+};
+
+} // namespace ternok::tools

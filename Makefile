@@ -4,7 +4,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 TOOLS := preproc.exe scaner.exe compiler.exe
 
-.PHONY: all deps build test test-sanitize run bench clean
+.PHONY: all deps build test test-sanitize run bench fuzz-translator clean
 
 all: build
 
@@ -34,6 +34,13 @@ run: build
 bench: build
 	@scripts/deps.sh bench
 	@bench/run.sh
+
+# ---- fuzz-translator: random programs through the translator and a
+# reference evaluator for FUZZ_SECONDS (default 300); FUZZ_SEED=N starts at seed N.
+FUZZ_SECONDS ?= 300
+fuzz-translator: build
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) $(BUILD)/tests/tools/tool_tests --gtest_brief=1 \
+	  --gtest_filter='Fuzz.RandomProgramsMatchTheReferenceEvaluator'
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

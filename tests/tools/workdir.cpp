@@ -82,7 +82,8 @@ bool SetUpOutput(const RunOptions& options, const std::string& outPath) {
     case RunOptions::Out::kFile:
         break;
     }
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string path = options.outFile.empty() ? outPath : options.outFile;
+    int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     return out >= 0 && dup2(out, 1) == 1;
 }
 
@@ -177,9 +178,15 @@ RunResult Workdir::Run(const std::string& exe, const std::vector<std::string>& a
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
+    RunResult r;
+    // Still a zombie, the child's counters can be read.
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    std::istringstream io(ReadPath("/proc/" + std::to_string(pid) + "/io"));
+    for (std::string key; io >> key;)
+        if (key == "syscw:") io >> r.writes;
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    RunResult r;
     if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
     r.out = ReadPath(outPath);

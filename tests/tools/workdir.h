@@ -9,6 +9,7 @@ namespace tooltest {
 struct RunResult {
     int status = -1; // exit status, or -1 when a signal ended the process
     int signal = 0;
+    long writes = -1; // write system calls it made, where the system counts them
     std::string out, err;
 };
 
@@ -26,6 +27,7 @@ struct RunOptions {
         kClosed,     // descriptor 1 closed
         kBrokenPipe, // a pipe whose reading end is already closed
     } out = Out::kFile;
+    std::string outFile; // kFile: this path instead of the file read back as `out`
     bool ignoreSigpipe = false;
     bool errToOut = false; // standard error into the same file as the output
 };

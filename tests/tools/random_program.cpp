@@ -168,9 +168,46 @@ struct Generator {
         if (choice <= 2) return Assign(1 + static_cast<int>(Pick(rng, 3)));
         if (choice <= 4)
             return {RStmt::kOutput, 0, Expr(1 + static_cast<int>(Pick(rng, 3))), {}, {}, {}};
-        if (choice == 5) return SmallIf();
+        if (choice == 5) return Chance(rng, 50) ? SmallIf() : Related();
         if (choice <= 7) return If(nesting);
         return Loop(nesting);
+    }
+
+    // Statements in a row that share a part, with assignments between them to
+    // a variable the part reads (and to others), and outputs, which use the
+    // registers a kept part may be in.
+    RStmt Related() {
+        RExprPtr part = Expr(2);
+        RStmt run{RStmt::kIf, 0, {}, {RCond::kEq, Num(0), Num(0)}, {}, {}};
+        int steps = 2 + static_cast<int>(Pick(rng, 4));
+        for (int i = 0; i < steps; ++i) {
+            switch (Pick(rng, 5)) {
+            case 0:
+                run.body.push_back(
+                    {RStmt::kOutput, 0, Node(RExpr::kAdd, part, Leaf()), {}, {}, {}});
+                break;
+            case 1:
+                run.body.push_back(Assign(1));
+                break;
+            case 2: { // the digit loop's pair: a remainder and then the quotient
+                int v = Assignable();
+                RExprPtr c = Num(SpecialConstant(rng));
+                RExprPtr q = Node(RExpr::kDiv, Var(v), c);
+                run.body.push_back({RStmt::kAssign,
+                                    Assignable(),
+                                    Node(RExpr::kSub, Var(v), Node(RExpr::kMul, q, c)),
+                                    {},
+                                    {},
+                                    {}});
+                run.body.push_back({RStmt::kAssign, v, q, {}, {}, {}});
+                break;
+            }
+            default:
+                run.body.push_back(
+                    {RStmt::kAssign, Assignable(), Node(RExpr::kMul, part, Leaf()), {}, {}, {}});
+            }
+        }
+        return run;
     }
 
     // if c then v := e [else v := e'] fi with a small e: a conditional move.

@@ -135,7 +135,13 @@ void DivideByConstant(Assembler& as, Reg acc, int64_t d, int divZero) {
     if (d > 0 && magic.multiplier < 0) as.Op(Alu::kAdd, Operand::R(RDX), Operand::R(acc));
     if (d < 0 && magic.multiplier > 0) as.Op(Alu::kSub, Operand::R(RDX), Operand::R(acc));
     if (magic.shift > 0) as.Sar(RDX, magic.shift);
-    // One more when the estimate is negative: it was rounded down.
+    // One more when the estimate was rounded down: for a positive divisor,
+    // when the dividend is negative, which is known early.
+    if (d > 0) {
+        as.Sar(acc, 63);
+        as.Op(Alu::kSub, Operand::R(RDX), Operand::R(acc));
+        return as.Mov(Operand::R(acc), Operand::R(RDX));
+    }
     as.Mov(Operand::R(acc), Operand::R(RDX));
     as.Shr(RDX, 63);
     as.Op(Alu::kAdd, Operand::R(acc), Operand::R(RDX));

@@ -7,6 +7,7 @@
 #include "compiler/x86.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 namespace ternok::tools {
@@ -97,8 +98,24 @@ class Generator {
 
     // ---- Statements ----
 
+    // Assignments and outputs that follow one another share one scope, so a
+    // value one of them computed serves the next ones too.
     void Block(const std::vector<Stmt>& body) {
-        for (const Stmt& s : body) Statement(s);
+        auto simple = [](const Stmt& s) {
+            return s.kind == StmtKind::kAssign || s.kind == StmtKind::kOutput;
+        };
+        for (size_t i = 0; i < body.size();) {
+            if (!simple(body[i])) {
+                Statement(body[i++]);
+                continue;
+            }
+            size_t end = i;
+            std::vector<const Expr*> roots;
+            while (end < body.size() && simple(body[end])) roots.push_back(body[end++].expr.get());
+            expr_->BeginScope(roots);
+            for (; i < end; ++i) Statement(body[i]);
+            expr_->EndScope();
+        }
     }
 
     void Statement(const Stmt& s) {
@@ -118,22 +135,20 @@ class Generator {
         if (IsLeaf(e)) {
             Load(as_, RAX, expr_->Leaf(e));
         } else {
-            expr_->BeginScope({&e});
             Reg t = expr_->Alloc();
             expr_->Into(e, t);
             as_.Mov(R(RAX), R(t));
             expr_->Free(t);
-            expr_->EndScope();
         }
         as_.Call(rt_.print);
+        expr_->ForgetIn({RCX, RSI, RDI, R11});
     }
 
     void Assign(int var, const Expr& e) {
-        expr_->BeginScope({&e});
         Operand dst = vars_[static_cast<size_t>(var)];
         if (!dst.IsReg()) {
             AssignToMemory(dst, var, e);
-        } else if (!Reads(e, var)) {
+        } else if (!Reads(e, var) || expr_->IsKept(e)) {
             expr_->Into(e, dst.reg());
         } else if (Chains(e, var)) {
             Accumulate(e, var, dst.reg());
@@ -143,12 +158,13 @@ class Generator {
             as_.Mov(dst, R(t));
             expr_->Free(t);
         }
-        expr_->EndScope();
+        expr_->Forget(var);
     }
 
     // v := v op ... in v's register, as Chains() allows.
     void Accumulate(const Expr& e, int var, Reg acc) {
         if (e.kind == ExprKind::kVar) return;
+        if (AccumulateSum(e, var, acc) || AccumulateScaled(e, var, acc)) return;
         if (auto rem = MatchRemainder(e)) {
             Accumulate(*rem->a, var, acc);
             return RemainderByPowerOfTwo(as_, acc, rem->k);
@@ -163,6 +179,63 @@ class Generator {
         if (e.kind == ExprKind::kDiv && fromLhs && IsNum(other))
             return DivideByConstant(as_, acc, other.value, rt_.divZero);
         expr_->ApplyExpr(e.kind, acc, other, fromLhs);
+    }
+
+    // v := w ± a ± b ... with w computed from v: the terms are summed aside
+    // and added to v at once, so that v waits for one addition, not for
+    // each. Wrapping arithmetic makes the regrouping exact.
+    bool AccumulateSum(const Expr& e, int var, Reg acc) {
+        std::vector<std::pair<bool, const Expr*>> terms; // minus, term
+        const Expr* core = &e;
+        while (core->kind == ExprKind::kAdd || core->kind == ExprKind::kSub) {
+            bool fromLhs = Chains(*core->lhs, var) && !Reads(*core->rhs, var);
+            if ((!fromLhs && core->kind == ExprKind::kSub) || MatchRemainder(*core)) break;
+            terms.emplace_back(core->kind == ExprKind::kSub,
+                               fromLhs ? core->rhs.get() : core->lhs.get());
+            core = fromLhs ? core->lhs.get() : core->rhs.get();
+        }
+        // One register is held while v is computed, and one must stay for that.
+        if (terms.size() < 2 || expr_->FreeCount() < 2) return false;
+        std::stable_partition(terms.begin(), terms.end(), [](const auto& t) { return !t.first; });
+        Reg sum = expr_->Alloc();
+        expr_->Into(*terms[0].second, sum);
+        if (terms[0].first) as_.Neg(R(sum));
+        for (size_t i = 1; i < terms.size(); ++i)
+            expr_->ApplyExpr(terms[i].first ? ExprKind::kSub : ExprKind::kAdd, sum,
+                             *terms[i].second, true);
+        Accumulate(*core, var, acc);
+        as_.Op(Alu::kAdd, R(acc), R(sum));
+        expr_->Free(sum);
+        return true;
+    }
+
+    // v := w * c + x with c = 2, 4 or 8 times 1, 3, 5 or 9: lea does the
+    // multiplication and the addition together.
+    bool AccumulateScaled(const Expr& e, int var, Reg acc) {
+        if (e.kind != ExprKind::kAdd || expr_->FreeCount() < 2) return false;
+        for (const auto& [product, other] :
+             {std::pair{e.lhs.get(), e.rhs.get()}, {e.rhs.get(), e.lhs.get()}}) {
+            if (product->kind != ExprKind::kMul || !IsNum(*product->rhs) || Reads(*other, var) ||
+                !Chains(*product->lhs, var))
+                continue;
+            int64_t c = product->rhs->value;
+            int k = c > 0 ? std::countr_zero(static_cast<uint64_t>(c)) : 0;
+            int64_t odd = c > 0 ? c >> k : 0;
+            if (k < 1 || k > 3 || (odd != 1 && odd != 3 && odd != 5 && odd != 9)) continue;
+            Operand addend = IsLeaf(*other) ? expr_->Leaf(*other) : Operand::I(0);
+            std::optional<Reg> t;
+            if (!addend.IsReg()) {
+                t = expr_->Alloc();
+                expr_->Into(*other, *t);
+                addend = R(*t);
+            }
+            Accumulate(*product->lhs, var, acc);
+            if (odd > 1) as_.Lea(acc, Mem{acc, acc, static_cast<int>(odd - 1), 0});
+            as_.Lea(acc, Mem{addend.reg(), acc, 1 << k, 0});
+            if (t) expr_->Free(*t);
+            return true;
+        }
+        return false;
     }
 
     // A variable in memory: v := x and v := v ± x straight into memory.

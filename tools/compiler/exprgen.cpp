@@ -1,5 +1,7 @@
 #include "compiler/exprgen.h"
 
+#include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace ternok::tools {
@@ -46,6 +48,24 @@ Relation Mirror(Relation rel) {
     }
 }
 
+// x * c with c = odd * scale, odd 1, 3, 5 or 9 and scale 2, 4 or 8: what
+// one or two lea compute.
+struct ScaledFactor {
+    int odd;
+    int scale;
+};
+
+std::optional<ScaledFactor> Scaled(const Expr& e) {
+    if (e.kind != ExprKind::kMul) return std::nullopt;
+    const Expr* c = IsNum(*e.rhs) ? e.rhs.get() : IsNum(*e.lhs) ? e.lhs.get() : nullptr;
+    if (!c || c->value <= 0) return std::nullopt;
+    uint64_t v = static_cast<uint64_t>(c->value);
+    int k = std::countr_zero(v);
+    uint64_t odd = v >> k;
+    if (k < 1 || k > 3 || (odd != 1 && odd != 3 && odd != 5 && odd != 9)) return std::nullopt;
+    return ScaledFactor{static_cast<int>(odd), 1 << k};
+}
+
 bool Holds(Relation rel, int64_t a, int64_t b) {
     switch (rel) {
     case Relation::kEq:
@@ -85,8 +105,26 @@ void ExprGen::Free(Reg r) { free_.push_back(r); }
 
 // ---- Scopes and repeated parts ----
 
-void ExprGen::BeginScope(std::initializer_list<const Expr*> roots) {
+void ExprGen::BeginScope(const std::vector<const Expr*>& roots) {
     for (const Expr* root : roots) repeats_.Add(*root);
+}
+
+bool ExprGen::IsKept(const Expr& e) { return !IsLeaf(e) && kept_.count(repeats_.Key(e)) > 0; }
+
+void ExprGen::Forget(int var) {
+    std::erase_if(kept_, [&](const auto& entry) {
+        if (!Reads(*entry.second.expr, var)) return false;
+        Free(entry.second.reg);
+        return true;
+    });
+}
+
+void ExprGen::ForgetIn(std::initializer_list<Reg> regs) {
+    std::erase_if(kept_, [&](const auto& entry) {
+        if (std::find(regs.begin(), regs.end(), entry.second.reg) == regs.end()) return false;
+        Free(entry.second.reg);
+        return true;
+    });
 }
 
 void ExprGen::EndScope() {
@@ -111,7 +149,7 @@ void ExprGen::KeepIfRepeated(const Expr& e, Reg acc) {
     if (count < 2 || FreeCount() <= kKeepReserve) return;
     Reg keep = Alloc();
     as_.Mov(R(keep), R(acc));
-    kept_[repeats_.Key(e)] = {keep, count - 1};
+    kept_[repeats_.Key(e)] = {keep, count - 1, &e};
 }
 
 // ---- Expressions ----
@@ -146,6 +184,14 @@ void ExprGen::Binary(const Expr& e, Reg acc) {
         if (other.kind == ExprKind::kVar) return MultiplyByConstant(as_, acc, Leaf(other), factor);
         Into(other, acc);
         return MultiplyByConstant(as_, acc, R(acc), factor);
+    }
+    // One side times 2, 4 or 8 (times 3, 5 or 9) is added by lea; a temporary
+    // is there, since the free registers do not shrink while one is taken.
+    for (const auto& [base, scaled] : {std::pair{&l, &r}, {&r, &l}}) {
+        if (e.kind != ExprKind::kAdd || !Scaled(*scaled) || FreeCount() == 0) continue;
+        Into(*base, acc);
+        AddScaled(acc, *scaled);
+        return;
     }
     if (IsLeaf(l) && IsLeaf(r)) return LeafPair(e, acc);
     if (IsLeaf(r)) {
@@ -222,7 +268,31 @@ void ExprGen::Apply(ExprKind op, Reg acc, Operand operand, bool accIsLhs) {
     }
 }
 
+bool ExprGen::AddScaled(Reg acc, const Expr& other) {
+    std::optional<ScaledFactor> factor = Scaled(other);
+    if (!factor) return false;
+    const Expr& x = IsNum(*other.rhs) ? *other.lhs : *other.rhs;
+    bool inReg = x.kind == ExprKind::kVar && vars_[static_cast<size_t>(x.var)].IsReg();
+    if (FreeCount() == 0 && (!inReg || factor->odd > 1)) return false;
+    std::optional<Reg> t;
+    Reg source = inReg ? vars_[static_cast<size_t>(x.var)].reg() : RAX;
+    if (!inReg) {
+        t = Alloc();
+        Into(x, *t);
+        source = *t;
+    }
+    if (factor->odd > 1) {
+        if (!t) t = Alloc();
+        as_.Lea(*t, Mem{source, source, factor->odd - 1, 0});
+        source = *t;
+    }
+    as_.Lea(acc, Mem{acc, source, factor->scale, 0});
+    if (t) Free(*t);
+    return true;
+}
+
 void ExprGen::ApplyExpr(ExprKind op, Reg acc, const Expr& other, bool accIsLhs) {
+    if (op == ExprKind::kAdd && AddScaled(acc, other)) return;
     if (IsLeaf(other)) return Apply(op, acc, Leaf(other), accIsLhs);
     Reg t = Alloc();
     Into(other, t);

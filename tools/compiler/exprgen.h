@@ -1,8 +1,9 @@
 // Expressions into registers. Variables and constants are used in place as
 // operands; intermediate values live in a pool of registers, the side that
 // needs more of them first, and go to the stack only when the pool runs
-// out. Within one scope (a statement's expression, or a condition) a part
-// that occurs twice is computed once.
+// out. Within one scope (a run of assignments and outputs, or a condition)
+// a part that occurs twice is computed once, for as long as no variable it
+// reads is assigned.
 #pragma once
 
 #include "compiler/arith.h"
@@ -45,10 +46,21 @@ class ExprGen {
 
     Reg Alloc();
     void Free(Reg r);
+    int FreeCount() const { return static_cast<int>(free_.size()); }
+
+    // acc = acc + other, in one lea when other is x * 2, 4 or 8 (times 3, 5
+    // or 9); false when it is not of that form.
+    bool AddScaled(Reg acc, const Expr& other);
 
     // Repeated parts are looked for in `roots` until EndScope.
-    void BeginScope(std::initializer_list<const Expr*> roots);
+    void BeginScope(const std::vector<const Expr*>& roots);
     void EndScope();
+    // Whether the value of `e` is kept in a register.
+    bool IsKept(const Expr& e);
+    // The variable was assigned: what was computed from it is gone.
+    void Forget(int var);
+    // The registers were changed (by the output routine).
+    void ForgetIn(std::initializer_list<Reg> regs);
 
   private:
     void Compute(const Expr& e, Reg acc);
@@ -58,7 +70,6 @@ class ExprGen {
     void Apply(ExprKind op, Reg acc, Operand operand, bool accIsLhs);
     bool TakeCached(const Expr& e, Reg acc);
     void KeepIfRepeated(const Expr& e, Reg acc);
-    int FreeCount() const { return static_cast<int>(free_.size()); }
 
     Assembler& as_;
     OutOfLine& cold_;
@@ -70,6 +81,7 @@ class ExprGen {
     struct Kept {
         Reg reg;
         int uses; // still to come
+        const Expr* expr;
     };
     std::unordered_map<std::string, Kept> kept_;
 };

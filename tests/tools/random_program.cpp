@@ -132,6 +132,19 @@ struct Generator {
 
     RStmt Assign(int depth) {
         RStmt s{RStmt::kAssign, Assignable(), {}, {}, {}, {}};
+        // v := v * c + x, x + v * c and v ± x ± y ± z: lea and regrouping
+        if (Chance(rng, 15)) {
+            RExprPtr scaled = Node(RExpr::kMul, Var(s.var), Num(SpecialConstant(rng)));
+            s.expr = Chance(rng, 50) ? Node(RExpr::kAdd, scaled, Expr(depth - 1))
+                                     : Node(RExpr::kAdd, Expr(depth - 1), scaled);
+            return s;
+        }
+        if (Chance(rng, 15)) {
+            s.expr = Var(s.var);
+            for (int terms = 2 + static_cast<int>(Pick(rng, 3)); terms > 0; --terms)
+                s.expr = Node(Chance(rng, 50) ? RExpr::kAdd : RExpr::kSub, s.expr, Expr(depth - 1));
+            return s;
+        }
         // v := v op x, the form that is computed in v's own place
         if (Chance(rng, 30)) {
             static const RExpr::Kind kOps[] = {RExpr::kAdd, RExpr::kSub, RExpr::kMul, RExpr::kDiv,

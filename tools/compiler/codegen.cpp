@@ -14,9 +14,11 @@ namespace ternok::tools {
 
 namespace {
 
-// Registers that hold the most used variables. The runtime's output routine
-// keeps them, and neither syscall nor division touches them.
-constexpr Reg kVarRegs[] = {RBX, R12, R13, R14, R15, RBP, R8, R9, R10};
+// Registers that hold the most used variables, the most used first. The
+// runtime's output routine keeps them, and neither syscall nor division
+// touches them. RBP and R13 come last: as the base of an address they need a
+// displacement, which makes lea slower.
+constexpr Reg kVarRegs[] = {RBX, R12, R14, R15, R8, R9, R10, R13, RBP};
 // Registers for intermediate values, besides the variables' registers that
 // no variable takes; the last is taken first.
 constexpr Reg kTempRegs[] = {R11, RDI, RSI, RCX};
@@ -26,7 +28,9 @@ constexpr Reg kTempRegs[] = {R11, RDI, RSI, RCX};
 // branch is left to be mispredicted.
 constexpr int kMaxMovedSize = 7;
 
-constexpr int kLoopAlign = 16;
+// Loop heads start on a 32-byte boundary: at 16 bytes into a 64-byte line a
+// loop of sixteen instructions ran a third slower than at 0 or 32.
+constexpr int kLoopAlign = 32;
 
 Operand R(Reg r) { return Operand::R(r); }
 
@@ -285,7 +289,7 @@ class Generator {
     }
 
     // The test stands after the body, so each round takes one branch; the
-    // body starts on a 16-byte boundary.
+    // body starts on a 32-byte boundary.
     void While(const Stmt& s) {
         int body = as_.NewLabel(), test = as_.NewLabel();
         as_.Jmp(test);

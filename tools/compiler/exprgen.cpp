@@ -144,21 +144,51 @@ bool ExprGen::TakeCached(const Expr& e, Reg acc) {
     return true;
 }
 
-void ExprGen::KeepIfRepeated(const Expr& e, Reg acc) {
-    int count = repeats_.Count(e);
-    if (count < 2 || FreeCount() <= kKeepReserve) return;
+bool ExprGen::InPlace(const Expr& e) { return IsLeaf(e) || IsKept(e); }
+
+Operand ExprGen::Place(const Expr& e) {
+    if (IsLeaf(e)) return Leaf(e);
+    Kept& kept = kept_.at(repeats_.Key(e));
+    --kept.uses;
+    return R(kept.reg);
+}
+
+std::optional<Operand> ExprGen::Shared(const Expr& e) {
+    if (e.kind == ExprKind::kVar || IsKept(e)) return Place(e);
+    int count = IsLeaf(e) ? 0 : repeats_.Count(e);
+    if (count < 2 || FreeCount() <= kKeepReserve) return std::nullopt;
     Reg keep = Alloc();
-    as_.Mov(R(keep), R(acc));
-    kept_[repeats_.Key(e)] = {keep, count - 1, &e};
+    Compute(e, keep);
+    ReleaseUsed();
+    kept_[repeats_.Key(e)] = {keep, count, &e};
+    return Place(e);
+}
+
+void ExprGen::ReleaseUsed() {
+    std::erase_if(kept_, [&](const auto& entry) {
+        if (entry.second.uses > 0) return false;
+        Free(entry.second.reg);
+        return true;
+    });
 }
 
 // ---- Expressions ----
 
+// A part that is asked for again is computed into the register that keeps
+// it, so that its later uses do not wait for one more move.
 void ExprGen::Into(const Expr& e, Reg acc) {
     if (IsLeaf(e)) return Load(as_, acc, Leaf(e));
     if (TakeCached(e, acc)) return;
-    Compute(e, acc);
-    KeepIfRepeated(e, acc);
+    int count = repeats_.Count(e);
+    if (count < 2 || FreeCount() <= kKeepReserve) {
+        Compute(e, acc);
+        return ReleaseUsed();
+    }
+    Reg keep = Alloc();
+    Compute(e, keep);
+    ReleaseUsed();
+    kept_[repeats_.Key(e)] = {keep, count - 1, &e};
+    as_.Mov(R(acc), R(keep));
 }
 
 void ExprGen::Compute(const Expr& e, Reg acc) {
@@ -181,7 +211,7 @@ void ExprGen::Binary(const Expr& e, Reg acc) {
     if (e.kind == ExprKind::kMul && (IsNum(l) || IsNum(r))) {
         const Expr& other = IsNum(r) ? l : r;
         int64_t factor = IsNum(r) ? r.value : l.value;
-        if (other.kind == ExprKind::kVar) return MultiplyByConstant(as_, acc, Leaf(other), factor);
+        if (auto source = Shared(other)) return MultiplyByConstant(as_, acc, *source, factor);
         Into(other, acc);
         return MultiplyByConstant(as_, acc, R(acc), factor);
     }
@@ -193,21 +223,29 @@ void ExprGen::Binary(const Expr& e, Reg acc) {
         AddScaled(acc, *scaled);
         return;
     }
-    if (IsLeaf(l) && IsLeaf(r)) return LeafPair(e, acc);
-    if (IsLeaf(r)) {
+    if (InPlace(l) && InPlace(r)) return LeafPair(e, acc);
+    if (InPlace(r)) {
         Into(l, acc);
-        return Apply(e.kind, acc, Leaf(r), true);
+        return Apply(e.kind, acc, Place(r), true);
     }
-    if (IsLeaf(l)) {
+    if (InPlace(l) && e.kind == ExprKind::kSub && FreeCount() > 0) {
+        // x - t as x, then minus t: one step after t, where -t + x takes two.
+        Reg t = Alloc();
+        Into(r, t);
+        Load(as_, acc, Place(l));
+        as_.Op(Alu::kSub, R(acc), R(t));
+        return Free(t);
+    }
+    if (InPlace(l)) {
         Into(r, acc);
-        return Apply(e.kind, acc, Leaf(l), false);
+        return Apply(e.kind, acc, Place(l), false);
     }
     Pair(e.kind, l, r, acc);
 }
 
 // Two operands in place: three-operand forms where there are some.
 void ExprGen::LeafPair(const Expr& e, Reg acc) {
-    Operand a = Leaf(*e.lhs), b = Leaf(*e.rhs);
+    Operand a = Place(*e.lhs), b = Place(*e.rhs);
     switch (e.kind) {
     case ExprKind::kAdd:
         if (b.IsReg() && !a.IsReg()) std::swap(a, b);

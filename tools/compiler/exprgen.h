@@ -69,7 +69,15 @@ class ExprGen {
     void Pair(ExprKind op, const Expr& lhs, const Expr& rhs, Reg acc);
     void Apply(ExprKind op, Reg acc, Operand operand, bool accIsLhs);
     bool TakeCached(const Expr& e, Reg acc);
-    void KeepIfRepeated(const Expr& e, Reg acc);
+    // A variable, a number or a kept part: an operand as it stands. Place
+    // counts one use of a kept part; ReleaseUsed frees what has no use left,
+    // once the instructions that read it are out.
+    bool InPlace(const Expr& e);
+    Operand Place(const Expr& e);
+    // A variable, or a part that is asked for again, kept now if it was not:
+    // a register to read. Nothing for other parts.
+    std::optional<Operand> Shared(const Expr& e);
+    void ReleaseUsed();
 
     Assembler& as_;
     OutOfLine& cold_;

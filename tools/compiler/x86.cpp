@@ -1,6 +1,7 @@
 #include "compiler/x86.h"
 
 #include <cstring>
+#include <utility>
 
 namespace ternok::tools {
 
@@ -156,7 +157,14 @@ void Assembler::MovByte(Mem dst, uint8_t value) {
 
 void Assembler::MovByte(Mem dst, Reg low) { Encode({0x88}, low, Operand::M(dst), false); }
 
-void Assembler::Lea(Reg dst, Mem src) { Encode({0x8D}, dst, Operand::M(src)); }
+// With a scale of 1, base and index may trade places: RBP and R13 as the
+// base need a displacement, which costs a slower lea.
+void Assembler::Lea(Reg dst, Mem src) {
+    if (src.scale == 1 && src.disp == 0 && src.index != kNoReg && (src.base & 7) == 5 &&
+        (src.index & 7) != 5)
+        std::swap(src.base, src.index);
+    Encode({0x8D}, dst, Operand::M(src));
+}
 
 void Assembler::Op(Alu op, Operand dst, Operand src) {
     struct Codes {

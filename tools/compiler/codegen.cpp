@@ -16,12 +16,14 @@ namespace {
 
 // Registers that hold the most used variables, the most used first. The
 // runtime's output routine keeps them, and neither syscall nor division
-// touches them. RBP and R13 come last: as the base of an address they need a
-// displacement, which makes lea slower.
-constexpr Reg kVarRegs[] = {RBX, R12, R14, R15, R8, R9, R10, R13, RBP};
-// Registers for intermediate values, besides the variables' registers that
-// no variable takes; the last is taken first.
-constexpr Reg kTempRegs[] = {R11, RDI, RSI, RCX};
+// touches them. RBP and R13 come after the others: as the base of an address
+// they need a displacement, which makes lea slower. The last three go to
+// variables only in a program of more than nine, which then has fewer
+// registers for intermediate values.
+constexpr Reg kVarRegs[] = {RBX, R12, R14, R15, R8, R9, R10, R13, RBP, RSI, RDI, R11};
+// The register for intermediate values that no variable takes, besides the
+// variables' registers that are left over.
+constexpr Reg kTempReg = RCX;
 
 // An if whose branches only assign a small expression that cannot stop the
 // program becomes a conditional move: both values are computed, and no
@@ -96,7 +98,7 @@ class Generator {
     std::vector<Reg> Pool() const {
         std::vector<Reg> pool;
         for (size_t i = vars_.size(); i < std::size(kVarRegs); ++i) pool.push_back(kVarRegs[i]);
-        pool.insert(pool.end(), std::begin(kTempRegs), std::end(kTempRegs));
+        pool.push_back(kTempReg); // the last is taken first
         return pool;
     }
 
@@ -145,7 +147,7 @@ class Generator {
             expr_->Free(t);
         }
         as_.Call(rt_.print);
-        expr_->ForgetIn({RCX, RSI, RDI, R11});
+        expr_->ForgetIn({RCX});
     }
 
     void Assign(int var, const Expr& e) {
@@ -317,7 +319,8 @@ class Generator {
         if (!then || (!s.elseBody.empty() && (!otherwise || otherwise->var != then->var)))
             return false;
         Operand dst = vars_[static_cast<size_t>(then->var)];
-        if (!dst.IsReg()) return false;
+        // Both values are held while the condition takes one more register.
+        if (!dst.IsReg() || expr_->FreeCount() < (otherwise ? 3 : 2)) return false;
         Reg yes = Value(*then->expr);
         std::optional<Reg> no;
         if (otherwise) no = Value(*otherwise->expr);

@@ -1,5 +1,6 @@
 #include "compiler/runtime.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace ternok::tools {
@@ -15,6 +16,8 @@ constexpr std::string_view kDivZeroMessage = "Деление на ноль\n";
 // A value takes at most 21 bytes ("-9223372036854775808\n"); it is copied
 // into the buffer as three quadwords.
 constexpr int kCopy = 24;
+// What the output routine uses and keeps for the variables that may live there.
+constexpr Reg kPrintSaves[] = {RSI, RDI, R11};
 
 void ExitWith(Assembler& as, int status) {
     as.MovImm(RDI, status);
@@ -25,8 +28,9 @@ void ExitWith(Assembler& as, int status) {
 // The digits are written backwards below the stack pointer, into the 128
 // bytes that no signal delivery touches, then copied into the buffer.
 void EmitPrint(Assembler& as, const Runtime& rt) {
-    int digit = as.NewLabel(), copy = as.NewLabel();
+    int digit = as.NewLabel(), copy = as.NewLabel(), write = as.NewLabel(), done = as.NewLabel();
     as.Bind(rt.print);
+    for (Reg r : kPrintSaves) as.Push(r);
     as.Mov(Operand::R(RDI), Operand::R(RAX)); // the sign, for later
     as.Mov(Operand::R(RCX), Operand::R(RAX)); // the magnitude, as unsigned:
     as.Neg(Operand::R(RCX));                  // INT64_MIN stays 2^63
@@ -63,10 +67,15 @@ void EmitPrint(Assembler& as, const Runtime& rt) {
     as.Op(Alu::kAdd, Operand::R(RDX), Operand::R(RAX));
     as.Mov(Operand::M(rt.data.used), Operand::R(RDX));
     as.Op(Alu::kCmp, Operand::M(rt.data.lineMode), Operand::I(0));
-    as.Jcc(Cc::kNe, rt.flush);
+    as.Jcc(Cc::kNe, write);
     as.Op(Alu::kCmp, Operand::R(RDX), Operand::I(kOutBufferSize - kCopy));
-    as.Jcc(Cc::kA, rt.flush);
+    as.Jcc(Cc::kA, write);
+    as.Bind(done);
+    for (auto r = std::rbegin(kPrintSaves); r != std::rend(kPrintSaves); ++r) as.Pop(*r);
     as.Ret();
+    as.Bind(write);
+    as.Call(rt.flush);
+    as.Jmp(done);
 }
 
 // Writes what the buffer holds, again after a short write or EINTR. Any

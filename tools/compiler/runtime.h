@@ -23,7 +23,7 @@ struct RuntimeData {
 
 struct Runtime {
     RuntimeData data;
-    int print;   // call with the value in rax; changes rax, rcx, rdx, rsi, rdi, r11 only
+    int print;   // call with the value in rax; changes rax, rcx and rdx only
     int divZero; // jump here: writes the output, the message, and exits with status 1
     int flush;   // call: writes the buffer out; changes what print changes
 };

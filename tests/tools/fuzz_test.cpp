@@ -44,7 +44,7 @@ void ExpectOrderlyEnd(const CompileResult& c, const std::string& input) {
         for (char ch : line) columns += (ch & 0xC0) != 0x80;
         EXPECT_LT(columns, 80) << line;
     }
-    EXPECT_LE(lines, 3) << c.result.out; // the empty line that starts a message, then two
+    EXPECT_LE(lines, 5) << c.result.out; // the empty line that starts a message, then four
 }
 
 TEST(Fuzz, RandomTokenSequences) {

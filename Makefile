@@ -9,7 +9,7 @@ SANITIZE_BUILD := build-sanitize
 DEPS := build
 TESTING := OFF
 
-.PHONY: all deps build test test-sanitize run bench package clean
+.PHONY: all deps build test test-sanitize run bench package fuzz-translator clean
 
 all: build
 
@@ -40,7 +40,6 @@ run: build
 
 bench: DEPS := bench
 bench: build
-	@scripts/deps.sh bench
 	@bench/run.sh
 
 # build/ternok_<version>_<arch>.deb, checked by lintian: any error fails.
@@ -52,6 +51,15 @@ package: build
 	@cd $(BUILD) && cpack -G DEB >/dev/null
 	@lintian --fail-on error $(DEB)
 	@echo "package: $(DEB)"
+
+# ---- fuzz-translator: random programs through the translator and a
+# reference evaluator for FUZZ_SECONDS (default 300); FUZZ_SEED=N starts at seed N.
+FUZZ_SECONDS ?= 300
+fuzz-translator: DEPS := test
+fuzz-translator: TESTING := ON
+fuzz-translator: build
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) $(BUILD)/tests/tools/tool_tests --gtest_brief=1 \
+	  --gtest_filter='Fuzz.RandomProgramsMatchTheReferenceEvaluator'
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -1,12 +1,16 @@
 """Benchmarks of the translator tools and of the code they generate.
 
 1. Translation: preproc.exe, scaner.exe and compiler.exe on a program of the
-   full 108 rows, against gcc -O0 building the same program written in C.
-2. Generated code: three loop-heavy programs (a sum over 10^8 rounds, nested
-   loops, a loop of divisions) compiled by the tools, against the same
-   programs in C built with gcc -O0 and gcc -O2, and in python3.
+   full 108 rows, side by side with tcc (and gcc -O0) building the same
+   program written in C.
+2. Generated code: loops of the kinds students write, compiled by the tools
+   and, written in C, by gcc -O0, -O1, -O2 and tcc.
 
-Ratios are the other's time over ours: above 1 means ours is faster.
+Every contestant runs once per round, in turn, and each keeps its best
+time, so that a slow moment of the machine hurts all of them alike.
+
+Environment: BENCH_ROUNDS (default 5), BENCH_PYTHON=1 also times python3
+on the loops (slow: about ten seconds a loop).
 """
 
 import os
@@ -19,6 +23,7 @@ import time
 
 TOOLS = ("preproc.exe", "scaner.exe", "compiler.exe")
 ROW = 78
+ROUNDS = int(os.environ.get("BENCH_ROUNDS", "5"))
 
 
 def program_text(rows):
@@ -31,26 +36,35 @@ def program_text(rows):
     return out
 
 
-def translate(work, rows, exe="prog.com"):
-    with open(os.path.join(work, "ProgText.tmp"), "wb") as f:
-        f.write(program_text(rows))
-    with open(os.path.join(work, "FileName.tmp"), "w") as f:
-        f.write(exe)
+def run_tools(work):
     for tool in TOOLS:
         r = subprocess.run([os.path.join(work, tool), "  "], cwd=work, capture_output=True)
         if r.returncode != 0:
             sys.exit(f"{tool} failed with {r.returncode}: {r.stdout.decode()}")
 
 
-def timed(cmd, cwd, repeat):
-    """Best wall time of `repeat` runs, and the output of the last."""
-    best = None
-    for _ in range(repeat):
-        start = time.perf_counter()
-        r = subprocess.run(cmd, cwd=cwd, capture_output=True, check=True)
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return best, r.stdout
+def translate(work, rows, exe):
+    with open(os.path.join(work, "ProgText.tmp"), "wb") as f:
+        f.write(program_text(rows))
+    with open(os.path.join(work, "FileName.tmp"), "w") as f:
+        f.write(exe)
+    run_tools(work)
+
+
+def once(cmd, cwd):
+    """Wall time of one run, and its output."""
+    start = time.perf_counter()
+    r = subprocess.run(cmd, cwd=cwd, capture_output=True, check=True)
+    return time.perf_counter() - start, r.stdout
+
+
+def interleaved(contestants, rounds):
+    """{name: [times]} for {name: callable returning a time}, run in turn."""
+    times = {name: [] for name in contestants}
+    for _ in range(rounds):
+        for name, run in contestants.items():
+            times[name].append(run())
+    return times
 
 
 # ---- 1. Translation of a 108-row program ----
@@ -78,119 +92,233 @@ def big_program():
     return ours, c_text
 
 
-def bench_translation(work, gcc):
+def bench_translation(work, compilers):
     ours, c_text = big_program()
     assert len(ours) == 108
-    translate(work, ours)
-    rounds = 200
-    times = []
-    for _ in range(rounds):
+    translate(work, ours, "big.com")
+    with open(os.path.join(work, "big.c"), "w") as f:
+        f.write(c_text)
+
+    def tools():
         start = time.perf_counter()
         for tool in TOOLS:
             subprocess.run([os.path.join(work, tool), "  "], cwd=work, check=True)
-        times.append(time.perf_counter() - start)
-    tools_ms = statistics.median(times) * 1000
-    print(f"Translation of a 108-row program ({rounds} rounds, median):")
-    print(f"  preproc + scaner + compiler   {tools_ms:8.2f} ms")
-    if gcc:
-        with open(os.path.join(work, "big.c"), "w") as f:
-            f.write(c_text)
-        t = statistics.median(
-            timed([gcc, "-O0", "-o", "big_c", "big.c"], work, 1)[0] for _ in range(10))
-        print(f"  gcc -O0 on the same in C      {t * 1000:8.2f} ms   ratio {t * 1000 / tools_ms:6.1f}")
+        return time.perf_counter() - start
+
+    contestants = {"preproc + scaner + compiler": tools}
+    for name, cmd in compilers.items():
+        if name in ("tcc", "gcc -O0"):
+            contestants[f"{name} on the same in C"] = (
+                lambda cmd=cmd: once(cmd + ["-o", "big_c", "big.c"], work)[0])
+    rounds = 30 * ROUNDS
+    times = interleaved(contestants, rounds)
+    ours_best = min(times["preproc + scaner + compiler"])
+    print(f"Translation of a 108-row program ({rounds} interleaved rounds), ms:")
+    print(f"  {'':32} {'best':>7} {'median':>7} {'best/ours':>9}")
+    for name, t in times.items():
+        print(f"  {name:32} {min(t) * 1000:7.2f} {statistics.median(t) * 1000:7.2f}"
+              f" {min(t) / ours_best:9.2f}")
     print()
+    return times
 
 
 # ---- 2. Generated code on loops ----
 
+class Loop:
+    def __init__(self, name, ours, c_body, c_decl="long long", py=None):
+        self.name, self.ours, self.c_body, self.c_decl, self.py = name, ours, c_body, c_decl, py
+
+    def c_program(self):
+        return "#include <stdio.h>\nint main(void) {\n" + self.c_body + "\n  return 0;\n}\n"
+
+
 LOOPS = [
-    ("sum over 10^8",
-     ["begin s := 0; i := 0;",
-      "  while i < 100000000 do s := s + i; i := i + 1 od;",
-      "  output(s)",
-      "end"],
-     """long long s = 0, i = 0;
+    Loop("sum over 10^8",
+         ["begin s := 0; i := 0;",
+          "  while i < 100000000 do s := s + i; i := i + 1 od;",
+          "  output(s)",
+          "end"],
+         """  long long s = 0, i = 0;
   while (i < 100000000) { s = s + i; i = i + 1; }
   printf("%lld\\n", s);""",
-     """s = 0; i = 0
-while i < 100000000:
-    s = s + i; i = i + 1
-print(s)"""),
-    ("nested loops 8000^2",
-     ["begin s := 0; i := 0;",
-      "  while i < 8000 do",
-      "    j := 0;",
-      "    while j < 8000 do s := s + i * j - j; j := j + 1 od;",
-      "    i := i + 1",
-      "  od;",
-      "  output(s)",
-      "end"],
-     """long long s = 0, i = 0, j;
+         py="s = 0; i = 0\nwhile i < 100000000:\n    s = s + i; i = i + 1\nprint(s)"),
+    Loop("nested loops 8000^2",
+         ["begin s := 0; i := 0;",
+          "  while i < 8000 do",
+          "    j := 0;",
+          "    while j < 8000 do s := s + i * j - j; j := j + 1 od;",
+          "    i := i + 1",
+          "  od;",
+          "  output(s)",
+          "end"],
+         """  long long s = 0, i = 0, j;
   while (i < 8000) {
     j = 0;
     while (j < 8000) { s = s + i * j - j; j = j + 1; }
     i = i + 1;
   }
-  printf("%lld\\n", s);""",
-     """s = 0; i = 0
-while i < 8000:
-    j = 0
-    while j < 8000:
-        s = s + i * j - j; j = j + 1
-    i = i + 1
-print(s)"""),
-    ("divisions 3*10^7",
-     ["begin s := 0; i := 1;",
-      "  while i <= 30000000 do",
-      "    s := s + 1000000007 / i + i / 7 - i / (i / 1000 + 1);",
-      "    i := i + 1",
-      "  od;",
-      "  output(s)",
-      "end"],
-     """long long s = 0, i = 1;
+  printf("%lld\\n", s);"""),
+    Loop("divisions 3*10^7",
+         ["begin s := 0; i := 1;",
+          "  while i <= 30000000 do",
+          "    s := s + 1000000007 / i + i / 7 - i / (i / 1000 + 1);",
+          "    i := i + 1",
+          "  od;",
+          "  output(s)",
+          "end"],
+         """  long long s = 0, i = 1;
   while (i <= 30000000) {
     s = s + 1000000007 / i + i / 7 - i / (i / 1000 + 1);
     i = i + 1;
   }
-  printf("%lld\\n", s);""",
-     # every operand is positive, so // truncates as our / does
-     """s = 0; i = 1
-while i <= 30000000:
-    s = s + 1000000007 // i + i // 7 - i // (i // 1000 + 1)
-    i = i + 1
-print(s)"""),
+  printf("%lld\\n", s);"""),
+    Loop("parity, halving 3*10^6",
+         ["begin c := 0; i := 1;",
+          "  while i <= 3000000 do",
+          "    x := i;",
+          "    while x > 0 do",
+          "      if x - x / 2 * 2 = 1 then c := c + 1 fi;",
+          "      x := x / 2",
+          "    od;",
+          "    i := i + 1",
+          "  od;",
+          "  output(c)",
+          "end"],
+         """  long long c = 0, i = 1, x;
+  while (i <= 3000000) {
+    x = i;
+    while (x > 0) {
+      if (x - x / 2 * 2 == 1) c = c + 1;
+      x = x / 2;
+    }
+    i = i + 1;
+  }
+  printf("%lld\\n", c);"""),
+    Loop("digit sums 10^7",
+         ["begin s := 0; i := 1;",
+          "  while i <= 10000000 do",
+          "    x := i;",
+          "    while x > 0 do s := s + (x - x / 10 * 10); x := x / 10 od;",
+          "    i := i + 1",
+          "  od;",
+          "  output(s)",
+          "end"],
+         """  long long s = 0, i = 1, x;
+  while (i <= 10000000) {
+    x = i;
+    while (x > 0) { s = s + (x - x / 10 * 10); x = x / 10; }
+    i = i + 1;
+  }
+  printf("%lld\\n", s);"""),
+    # Unsigned in C, where the values wrap as ours do.
+    Loop("small factors 5*10^7",
+         ["begin i := 0;",
+          "  while i < 50000000 do",
+          "    a := a * 3 + i; b := b * 5 - a; c := c * 9 + b * 2;",
+          "    d := d * 10 + c; e := e * 4 - d * 6;",
+          "    i := i + 1",
+          "  od;",
+          "  output(a + b + c + d + e)",
+          "end"],
+         """  unsigned long long a = 0, b = 0, c = 0, d = 0, e = 0;
+  long long i = 0;
+  while (i < 50000000) {
+    a = a * 3 + i; b = b * 5 - a; c = c * 9 + b * 2;
+    d = d * 10 + c; e = e * 4 - d * 6;
+    i = i + 1;
+  }
+  printf("%lld\\n", (long long)(a + b + c + d + e));"""),
+    Loop("14 variables 2*10^7",
+         ["begin i := 0; a := 1; b := 2; c := 3;",
+          "  while i < 20000000 do",
+          "    a := b + c; b := c + d; c := d + e; d := e + f; e := f + g;",
+          "    f := g + h; g := h + k; h := k + m; k := m + n; m := n + p;",
+          "    n := p + q; p := q + r; q := r + a; r := a - i;",
+          "    i := i + 1",
+          "  od;",
+          "  output(a + b + c + d + e + f + g + h + k + m + n + p + q + r)",
+          "end"],
+         """  unsigned long long a = 1, b = 2, c = 3, d = 0, e = 0, f = 0, g = 0, h = 0,
+    k = 0, m = 0, n = 0, p = 0, q = 0, r = 0;
+  long long i = 0;
+  while (i < 20000000) {
+    a = b + c; b = c + d; c = d + e; d = e + f; e = f + g;
+    f = g + h; g = h + k; h = k + m; k = m + n; m = n + p;
+    n = p + q; p = q + r; q = r + a; r = a - i;
+    i = i + 1;
+  }
+  printf("%lld\\n", (long long)(a + b + c + d + e + f + g + h + k + m + n + p + q + r));"""),
 ]
 
+C_BUILDS = ("gcc -O0", "gcc -O1", "gcc -O2", "tcc")
 
-def bench_loops(work, gcc, python):
-    print("Generated code on loops (best of 3; python3 once), seconds:")
-    head = f"  {'program':22} {'ternok':>8} {'gcc -O0':>8} {'gcc -O2':>8} {'python3':>8}"
-    print(head + f"   {'O0/ours':>7} {'O2/ours':>7} {'py/ours':>7}")
-    for k, (name, ours, c_body, py) in enumerate(LOOPS):
+
+def bench_loops(work, compilers, python):
+    names = ["ours"] + [n for n in C_BUILDS if n in compilers]
+    if python:
+        names.append("python3")
+    print(f"Generated code on loops (best of {ROUNDS} interleaved rounds), seconds:")
+    head = f"  {'loop':24}" + "".join(f" {n:>8}" for n in names)
+    head += "".join(f" {'ours/' + n.replace('gcc ', ''):>9}" for n in names[1:])
+    print(head)
+    table = []
+    for k, loop in enumerate(LOOPS):
         exe = f"loop{k}.com"
-        translate(work, ours, exe)
-        t_ours, out = timed([os.path.join(work, exe)], work, 3)
-        row = {"ternok": t_ours}
-        if gcc:
-            with open(os.path.join(work, f"loop{k}.c"), "w") as f:
-                f.write("#include <stdio.h>\nint main(void) {\n  " + c_body + "\n  return 0;\n}\n")
-            for opt in ("-O0", "-O2"):
-                subprocess.run([gcc, opt, "-o", f"loop{k}{opt}", f"loop{k}.c"], cwd=work, check=True)
-                t, c_out = timed([f"./loop{k}{opt}"], work, 3)
-                if c_out != out:
-                    print(f"  ! {name}: gcc {opt} prints {c_out!r}, ours {out!r}")
-                row["gcc " + opt] = t
-        if python:
+        translate(work, loop.ours, exe)
+        with open(os.path.join(work, f"loop{k}.c"), "w") as f:
+            f.write(loop.c_program())
+        contestants = {"ours": [os.path.join(work, exe)]}
+        for name in names[1:]:
+            if name == "python3":
+                continue
+            binary = f"loop{k}_{name.replace(' ', '').replace('-', '')}"
+            subprocess.run(compilers[name] + ["-o", binary, f"loop{k}.c"], cwd=work, check=True)
+            contestants[name] = [os.path.join(work, binary)]
+        if python and loop.py:
             with open(os.path.join(work, f"loop{k}.py"), "w") as f:
-                f.write(py + "\n")
-            t, py_out = timed([python, f"loop{k}.py"], work, 1)
-            if py_out != out:
-                print(f"  ! {name}: python3 prints {py_out!r}, ours {out!r}")
-            row["python3"] = t
-        cells = [row.get(key) for key in ("ternok", "gcc -O0", "gcc -O2", "python3")]
-        line = f"  {name:22} " + " ".join(f"{c:8.3f}" if c else f"{'-':>8}" for c in cells)
-        line += "   " + " ".join(f"{c / t_ours:7.2f}" if c else f"{'-':>7}" for c in cells[1:])
+                f.write(loop.py + "\n")
+            contestants["python3"] = [python, f"loop{k}.py"]
+        outputs = {}
+
+        def runner(name, cmd):
+            def run():
+                t, out = once(cmd, work)
+                outputs.setdefault(name, out)
+                return t
+            return run
+
+        rounds = {n: (1 if n == "python3" else ROUNDS) for n in contestants}
+        times = {n: [] for n in contestants}
+        for r in range(ROUNDS):
+            for n, cmd in contestants.items():
+                if r < rounds[n]:
+                    times[n].append(runner(n, cmd)())
+        for n, out in outputs.items():
+            if out != outputs["ours"]:
+                print(f"  ! {loop.name}: {n} prints {out!r}, ours {outputs['ours']!r}")
+        best = {n: min(t) for n, t in times.items()}
+        line = f"  {loop.name:24}" + "".join(
+            f" {best[n]:8.3f}" if n in best else f" {'-':>8}" for n in names)
+        line += "".join(
+            f" {best['ours'] / best[n]:9.2f}" if n in best else f" {'-':>9}" for n in names[1:])
         print(line)
+        table.append((loop.name, best))
+    print()
+    print_markdown(names, table)
+
+
+def print_markdown(names, table):
+    """The table as the README shows it."""
+    cols = [n for n in names if n != "python3"]
+    print("For the README:")
+    print("| loop, seconds | " + " | ".join(cols) + " | " +
+          " | ".join(f"ours / {n}" for n in cols[1:]) + " |")
+    print("|---" * (2 * len(cols)) + "|")
+    for name, best in table:
+        cells = [f"{best[n]:.3f}" if n in best else "-" for n in cols]
+        ratios = [f"{best['ours'] / best[n]:.2f}" if n in best else "-" for n in cols[1:]]
+        print(f"| {name} | " + " | ".join(cells) + " | " + " | ".join(ratios) + " |")
+    print()
 
 
 def main():
@@ -198,13 +326,22 @@ def main():
     for tool in TOOLS:
         if not os.access(os.path.join(build, tool), os.X_OK):
             sys.exit(f"bench: {tool} is not built in {build}; run make build")
-    gcc = shutil.which("gcc")
-    python = shutil.which("python3")
+    compilers = {}
+    gcc, tcc = shutil.which("gcc"), shutil.which("tcc")
+    if gcc:
+        for opt in ("-O0", "-O1", "-O2"):
+            compilers[f"gcc {opt}"] = [gcc, opt]
+    if tcc:
+        compilers["tcc"] = [tcc]
+    for name in C_BUILDS:
+        if name not in compilers:
+            print(f"bench: no {name.split()[0]}; its column stays empty")
+    python = shutil.which("python3") if os.environ.get("BENCH_PYTHON") == "1" else None
     with tempfile.TemporaryDirectory(prefix="tnkbench.") as work:
         for tool in TOOLS:
             shutil.copy(os.path.join(build, tool), work)
-        bench_translation(work, gcc)
-        bench_loops(work, gcc, python)
+        bench_translation(work, compilers)
+        bench_loops(work, compilers, python)
 
 
 if __name__ == "__main__":

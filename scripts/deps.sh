@@ -59,6 +59,8 @@ bench_deps() {
     need python3        command -v python3
     # The editor benchmark measures nano beside ternok.
     need nano           command -v nano
+    # The translator's benchmark compiles the same programs in C with tcc.
+    need tcc            command -v tcc
 }
 
 case ${1:-build} in

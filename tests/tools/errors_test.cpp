@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <regex>
 #include <sstream>
 
 namespace tooltest {
@@ -80,6 +82,22 @@ int Columns(const std::string& utf8) {
     return n;
 }
 
+// The head names the place twice: as row and column, and as the editor's
+// position indicator shows it, column:row with three digits each.
+struct Head {
+    int line = 0, col = 0;
+};
+
+std::optional<Head> ParseHead(const std::string& line) {
+    static const std::regex kHead(
+        "Строка ([0-9]+), столбец ([0-9]+) \\(в редакторе ([0-9]{3}):([0-9]{3})\\):");
+    std::smatch m;
+    if (!std::regex_match(line, m, kHead)) return std::nullopt;
+    int line_ = std::stoi(m[1]), col = std::stoi(m[2]);
+    if (std::stoi(m[3]) != col || std::stoi(m[4]) != line_) return std::nullopt;
+    return Head{line_, col};
+}
+
 class SyntaxErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(SyntaxErrors, StatusAndDiagnosticNamingTheLine) {
@@ -90,9 +108,11 @@ TEST_P(SyntaxErrors, StatusAndDiagnosticNamingTheLine) {
     EXPECT_EQ(r.result.signal, 0);
     EXPECT_EQ(r.result.status, c.code > 255 ? c.code - 255 : c.code);
     std::vector<std::string> lines = Lines(r.result.out);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_LE(lines.size(), 2u) << r.result.out;
-    EXPECT_EQ(lines[0].rfind("Строка " + std::to_string(c.line) + ", ", 0), 0u) << r.result.out;
+    ASSERT_GE(lines.size(), 3u) << r.result.out;
+    EXPECT_LE(lines.size(), 4u) << r.result.out;
+    std::optional<Head> head = ParseHead(lines[0]);
+    ASSERT_TRUE(head) << lines[0];
+    EXPECT_EQ(head->line, c.line) << r.result.out;
     for (const std::string& line : lines) EXPECT_LT(Columns(line), 80) << line;
     EXPECT_FALSE(dir.Exists("Zero.com"));
 }
@@ -100,8 +120,8 @@ TEST_P(SyntaxErrors, StatusAndDiagnosticNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(Tools, SyntaxErrors, testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The caret stands under the column the diagnostic names, also when a long
-// line is cut to fit the screen and when a comment came before on the line.
+// The row stands on a line of its own and the caret under the column the
+// head names, also after a comment on the line and far to the right.
 TEST(Diagnostic, CaretUnderTheFault) {
     struct Case {
         std::string row;
@@ -110,22 +130,127 @@ TEST(Diagnostic, CaretUnderTheFault) {
         {"begin x := 1 y := 2 end", 14},
         {"begin {comment} x := 1 y := 2 end", 24},
         {"begin x := 1;" + std::string(45, ' ') + "y := 2 z := 3 end", 66},
+        {"begin x := 1;" + std::string(52, ' ') + "y := 2 z := 3", 73},
     };
     for (const Case& c : cases) {
         Workdir dir;
         CompileResult r = dir.Compile({c.row});
         std::vector<std::string> lines = Lines(r.result.out);
-        ASSERT_EQ(lines.size(), 2u) << r.result.out;
-        std::string head = "Строка 1, столбец " + std::to_string(c.col) + ": ";
-        ASSERT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
-        // The program line is ASCII after its head, so there columns and
-        // bytes agree.
-        size_t caret = lines[1].find('^');
+        ASSERT_GE(lines.size(), 3u) << r.result.out;
+        std::optional<Head> head = ParseHead(lines[0]);
+        ASSERT_TRUE(head) << lines[0];
+        EXPECT_EQ(head->col, c.col) << r.result.out;
+        // The row is ASCII here, so its columns and bytes agree.
+        size_t caret = lines[2].find('^');
         ASSERT_NE(caret, std::string::npos);
-        size_t caretColumn = static_cast<size_t>(Columns(lines[1].substr(0, caret)));
-        size_t inLine = head.size() + caretColumn - static_cast<size_t>(Columns(head));
-        ASSERT_LT(inLine, lines[0].size());
-        EXPECT_EQ(lines[0][inLine], c.row[static_cast<size_t>(c.col - 1)]) << r.result.out;
+        size_t column = static_cast<size_t>(Columns(lines[2].substr(0, caret)));
+        ASSERT_LT(column, lines[1].size()) << r.result.out;
+        EXPECT_EQ(lines[1][column], c.row[static_cast<size_t>(c.col - 1)]) << r.result.out;
+        for (const std::string& line : lines) EXPECT_LT(Columns(line), 80) << line;
+    }
+}
+
+// The habits of other languages and the closers a block can take: each
+// said in its message, with the status the fault has.
+TEST(Diagnostic, SaysWhatAStudentMeant) {
+    struct Case {
+        std::vector<std::string> rows;
+        int code;
+        int line, col;
+        std::string says;
+    } cases[] = {
+        {{"begin", "  while x < 5 do", "    x := x + 1", "  output(x)", "end"},
+         249,
+         3,
+         15,
+         "ожидается ; или od"},
+        {{"begin", "  if x > 1 then x := 1", "  output(x) fi", "end"},
+         249,
+         2,
+         23,
+         "ожидается ;, else или fi"},
+        {{"begin if x > 1 then x := 1 else x := 2", "  output(x) fi end"},
+         249,
+         1,
+         39,
+         "ожидается ; или fi"},
+        {{"begin", "  x := 1", "  output(x)", "end"}, 249, 2, 9, "ожидается ; или end"},
+        {{"begin if x == 1 then output(1) fi end"}, 243, 1, 13, "сравнение пишется одним знаком ="},
+        {{"begin if (x < 1) then output(1) fi end"},
+         255,
+         1,
+         13,
+         "условие пишется без скобок: if a < b then"},
+        {{"begin while (x + 1 > 1) do x := 1 od end"},
+         255,
+         1,
+         20,
+         "условие пишется без скобок: while a < b do"},
+        {{"begin if x != 1 then output(1) fi end"}, 240, 1, 12, "не равно пишется <>"},
+        {{"begin x := 2x end"}, 249, 1, 13, "число и имя подряд: нужен знак, 2 * x"},
+        {{"begin output(10y) end"}, 252, 1, 16, "нужен знак, 10 * y"},
+        {{"begin if x > 1 and x < 5 then output(1) fi end"},
+         257,
+         1,
+         16,
+         "в условии одно сравнение: and и or нет"},
+        {{"begin while x > 1 or x < 5 do x := 1 od end"},
+         253,
+         1,
+         19,
+         "в условии одно сравнение: and и or нет"},
+        {{"begin if x and y then output(1) fi end"},
+         256,
+         1,
+         12,
+         "в условии одно сравнение: and и or нет"},
+    };
+    for (const Case& c : cases) {
+        Workdir dir;
+        RunResult r = dir.Compile(c.rows).result;
+        SCOPED_TRACE(c.says);
+        EXPECT_EQ(r.status, c.code > 255 ? c.code - 255 : c.code) << r.out;
+        std::vector<std::string> lines = Lines(r.out);
+        ASSERT_GE(lines.size(), 3u) << r.out;
+        std::optional<Head> head = ParseHead(lines[0]);
+        ASSERT_TRUE(head) << lines[0];
+        EXPECT_EQ(head->line, c.line);
+        EXPECT_EQ(head->col, c.col);
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        for (const std::string& line : lines) EXPECT_LT(Columns(line), 80) << line;
+    }
+}
+
+// A row wider than the screen (a hand-made token file can hold one) is cut
+// to a window around the column and marked where it is cut; the caret still
+// stands under the column.
+TEST(Diagnostic, ARowCutToTheScreenIsMarked) {
+    std::string row(150, ' ');
+    for (size_t i = 0; i < row.size(); i += 10) row[i] = static_cast<char>('a' + i / 10 % 26);
+    struct Case {
+        int col;
+        bool left, right;
+    } cases[] = {{3, false, true}, {75, true, true}, {149, true, false}};
+    for (const Case& c : cases) {
+        row[static_cast<size_t>(c.col - 1)] = 'Z';
+        Workdir dir;
+        dir.Write("FileName.tmp", "Zero.com");
+        dir.Write("Phase02.tmp", "ternok tokens\nlines 1\n|" + row + "\ntokens 1\n1 " +
+                                     std::to_string(c.col) + " end\n");
+        RunResult r = dir.Tool("compiler.exe");
+        row[static_cast<size_t>(c.col - 1)] = ' ';
+        EXPECT_EQ(r.status, 245);
+        std::vector<std::string> lines = Lines(r.out);
+        ASSERT_GE(lines.size(), 3u) << r.out;
+        EXPECT_EQ(lines[1].rfind("◄", 0) == 0, c.left) << lines[1];
+        EXPECT_EQ(lines[1].ends_with("►"), c.right) << lines[1];
+        // The marks take one column each, like the characters they stand for.
+        std::u32string shown;
+        for (size_t i = 0; i < lines[1].size(); ++i)
+            if ((lines[1][i] & 0xC0) != 0x80) shown += lines[1][i] == 'Z' ? U'Z' : U'.';
+        size_t caret = static_cast<size_t>(Columns(lines[2].substr(0, lines[2].find('^'))));
+        ASSERT_LT(caret, shown.size()) << r.out;
+        EXPECT_EQ(shown[caret], U'Z') << r.out;
         for (const std::string& line : lines) EXPECT_LT(Columns(line), 80) << line;
     }
 }
@@ -141,7 +266,8 @@ TEST(Diagnostic, AtMost500Tokens) {
     CompileResult r = dir.Compile(rows);
     EXPECT_EQ(r.failed, "scaner.exe");
     EXPECT_EQ(r.result.status, 145);
-    EXPECT_EQ(r.result.out.rfind("\nСтрока 43, столбец 12: ", 0), 0u) << r.result.out;
+    EXPECT_EQ(r.result.out.rfind("\nСтрока 43, столбец 12 (в редакторе 012:043):\n", 0), 0u)
+        << r.result.out;
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace tooltest {
 namespace {
@@ -85,25 +88,170 @@ TEST(Tools, OutputThatCannotBeOpenedIs203) {
     }
 }
 
-// A full disk shows only when the bytes are written: the tool must not
-// report success on a file cut short.
-TEST(Tools, AFullDiskIs203) {
-    for (const char* tool : {"preproc.exe", "scaner.exe", "compiler.exe"}) {
-        Workdir dir;
-        dir.WriteProgram({"begin end"});
-        dir.Write("FileName.tmp", "Zero.com");
-        const char* out = std::string(tool) == "preproc.exe"  ? "Phase01.tmp"
-                          : std::string(tool) == "scaner.exe" ? "Phase02.tmp"
-                                                              : "Zero.com";
-        for (const char* before : {"preproc.exe", "scaner.exe"}) {
-            if (std::string(before) == tool) break;
-            ASSERT_EQ(dir.Tool(before).status, 0) << before;
+// ---- Output files: ours to create, never another file written through ----
+
+struct Stage {
+    const char* tool;
+    const char* output;
+};
+
+const Stage kStages[] = {
+    {"preproc.exe", "Phase01.tmp"}, {"scaner.exe", "Phase02.tmp"}, {"compiler.exe", "Zero.com"}};
+
+// The files the stage's tool needs, as the tools before it leave them. Each
+// output is longer than kFileSizeLimit, the tools' messages are shorter.
+constexpr long kFileSizeLimit = 300;
+
+void PrepareStage(const Workdir& dir, const Stage& stage) {
+    std::vector<std::string> rows{"begin"};
+    for (int i = 0; i < 8; ++i)
+        rows.push_back("  output(7 + 0 * 12345678); output(7 + 0 * 12345678);");
+    rows.push_back("end");
+    dir.WriteProgram(rows);
+    dir.Write("FileName.tmp", "Zero.com");
+    for (const char* before : {"preproc.exe", "scaner.exe"}) {
+        if (std::string(before) == stage.tool) break;
+        ASSERT_EQ(dir.Tool(before).status, 0) << before;
+    }
+    std::filesystem::remove(dir.Path(stage.output));
+}
+
+struct stat Lstat(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// A symbolic or hard link under the output's name is replaced by a new file:
+// the file it leads to keeps its bytes and its mode.
+TEST(Tools, ReplaceALinkUnderTheOutputNameAndLeaveItsFileAlone) {
+    for (const Stage& stage : kStages) {
+        for (bool symbolic : {true, false}) {
+            Workdir dir;
+            PrepareStage(dir, stage);
+            dir.Write("victim", "keep");
+            chmod(dir.Path("victim").c_str(), 0640);
+            if (symbolic)
+                std::filesystem::create_symlink("victim", dir.Path(stage.output));
+            else
+                std::filesystem::create_hard_link(dir.Path("victim"), dir.Path(stage.output));
+            SCOPED_TRACE(std::string(stage.tool) + (symbolic ? " symbolic" : " hard"));
+            EXPECT_EQ(dir.Tool(stage.tool).status, 0);
+            EXPECT_EQ(dir.Read("victim"), "keep");
+            EXPECT_EQ(Lstat(dir.Path("victim")).st_mode & 07777, 0640u);
+            struct stat out = Lstat(dir.Path(stage.output));
+            EXPECT_TRUE(S_ISREG(out.st_mode));
+            EXPECT_NE(out.st_ino, Lstat(dir.Path("victim")).st_ino);
         }
-        std::filesystem::remove(dir.Path(out));
-        std::filesystem::create_symlink("/dev/full", dir.Path(out));
-        RunResult r = dir.Tool(tool);
-        EXPECT_EQ(r.status, 203) << tool;
-        EXPECT_NE(r.out.find(out), std::string::npos) << r.out;
+    }
+    Workdir dir;
+    PrepareStage(dir, kStages[0]);
+    ASSERT_EQ(dir.Compile().failed, "");
+    EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out.substr(0, 4), "7\n7\n");
+}
+
+// A FIFO, a device or a directory under the output's name is 203, at once,
+// and stays as it was, with no temporary file beside it.
+TEST(Tools, LeaveAnOutputNameThatIsNotARegularFileAlone) {
+    enum Kind { kFifo, kDevice, kDirectory };
+    for (const Stage& stage : kStages) {
+        for (Kind kind : {kFifo, kDevice, kDirectory}) {
+            Workdir dir;
+            PrepareStage(dir, stage);
+            std::string path = dir.Path(stage.output);
+            int made = kind == kFifo     ? mkfifo(path.c_str(), 0644)
+                       : kind == kDevice ? mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3))
+                                         : mkdir(path.c_str(), 0755);
+            if (made != 0 && kind == kDevice) {
+                std::cout << "[ SKIPPED  ] no device node: mknod is not allowed here\n";
+                continue;
+            }
+            ASSERT_EQ(made, 0) << path;
+            struct stat before = Lstat(path);
+            std::vector<std::string> names = dir.Names();
+            SCOPED_TRACE(std::string(stage.tool) + " kind " + std::to_string(kind));
+            RunResult r = dir.Tool(stage.tool);
+            EXPECT_EQ(r.signal, 0);
+            EXPECT_EQ(r.status, 203);
+            EXPECT_NE(r.out.find(stage.output), std::string::npos) << r.out;
+            struct stat after = Lstat(path);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(dir.Names(), names);
+        }
+    }
+}
+
+// A write that fails, on a full disk or past the file-size limit, is 203
+// (not SIGXFSZ); the old output stays as it was, and no temporary file.
+TEST(Tools, AFailedWriteIs203AndKeepsTheOldFile) {
+    enum Fault { kFullDisk, kSizeLimit };
+    for (const Stage& stage : kStages) {
+        for (Fault fault : {kFullDisk, kSizeLimit}) {
+            Workdir dir(256 * 1024);
+            if (fault == kFullDisk && !dir.Mounted()) {
+                std::cout << "[ SKIPPED  ] no full disk: mounting a tmpfs is not allowed here\n";
+                continue;
+            }
+            PrepareStage(dir, stage);
+            dir.Write(stage.output, "old");
+            chmod(dir.Path(stage.output).c_str(), 0600);
+            RunOptions options;
+            if (fault == kFullDisk) dir.FillUp();
+            if (fault == kSizeLimit) options.fileSizeLimit = kFileSizeLimit;
+            std::vector<std::string> names = dir.Names();
+            SCOPED_TRACE(std::string(stage.tool) + (fault == kFullDisk ? " full" : " limit"));
+            RunResult r = dir.Tool(stage.tool, {"  "}, options);
+            EXPECT_EQ(r.signal, 0);
+            EXPECT_EQ(r.status, 203);
+            EXPECT_NE(r.out.find(stage.output), std::string::npos) << r.out;
+            EXPECT_EQ(dir.Read(stage.output), "old");
+            EXPECT_EQ(Lstat(dir.Path(stage.output)).st_mode & 07777, 0600u);
+            EXPECT_EQ(dir.Names(), names);
+        }
+    }
+}
+
+// The same as a full disk, for each tool in turn: a tool must not report
+// success on a file cut short.
+TEST(Tools, AFullDiskIs203) {
+    for (const Stage& stage : kStages) {
+        Workdir dir(256 * 1024);
+        if (!dir.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+        PrepareStage(dir, stage);
+        dir.FillUp();
+        RunResult r = dir.Tool(stage.tool);
+        EXPECT_EQ(r.status, 203) << stage.tool;
+        EXPECT_NE(r.out.find(stage.output), std::string::npos) << r.out;
+        EXPECT_FALSE(dir.Exists(stage.output)) << stage.tool;
+    }
+}
+
+// An input that is not a regular file is 201 at once: a FIFO with no writer
+// would keep the tool waiting for ever, a device would be read as text.
+TEST(Tools, AnInputThatIsNotARegularFileIs201) {
+    struct Case {
+        const char* input;
+        const char* tool;
+    } cases[] = {{"ProgText.tmp", "preproc.exe"},
+                 {"Phase01.tmp", "scaner.exe"},
+                 {"Phase02.tmp", "compiler.exe"},
+                 {"FileName.tmp", "compiler.exe"}};
+    for (const Case& c : cases) {
+        for (bool fifo : {true, false}) {
+            Workdir dir;
+            ASSERT_TRUE(dir.Scanned({"begin end"}));
+            dir.Write("FileName.tmp", "Zero.com");
+            std::filesystem::remove(dir.Path(c.input));
+            if (fifo)
+                ASSERT_EQ(mkfifo(dir.Path(c.input).c_str(), 0644), 0);
+            else
+                std::filesystem::create_symlink("/dev/null", dir.Path(c.input));
+            RunResult r = dir.Tool(c.tool);
+            EXPECT_EQ(r.signal, 0) << c.input;
+            EXPECT_EQ(r.status, 201) << c.input << (fifo ? " FIFO" : " /dev/null");
+            EXPECT_NE(r.out.find(c.input), std::string::npos) << r.out;
+        }
     }
 }
 
@@ -148,6 +296,26 @@ TEST(Compiler, RejectsATokenFileItDidNotGetFromTheScanner) {
                              "ternok tokens\nlines 1\n|x\ntokens 2\n1 1 begin\n"}) {
         dir.Write("Phase02.tmp", text);
         EXPECT_EQ(dir.Tool("compiler.exe").status, 202) << text;
+    }
+}
+
+// "begin x := <token> end" with a number or a name the scanner never writes:
+// a malformed file, not a program.
+TEST(Compiler, RejectsNumbersAndNamesTheScannerNeverWrites) {
+    const std::string kHead = "ternok tokens\nlines 1\n|begin x := 1 end\ntokens 5\n"
+                              "1 1 begin\n1 7 name x\n1 9 :=\n";
+    const std::string kTail = "1 14 end\n";
+    Workdir dir;
+    dir.Write("FileName.tmp", "Zero.com");
+    dir.Write("Phase02.tmp", kHead + "1 12 number 1\n" + kTail);
+    ASSERT_EQ(dir.Tool("compiler.exe").status, 0);
+    for (const std::string token :
+         {"number -5", "number +5", "number 5x", "number 0x1f", "number 1.5", "name begin",
+          "name od", "name 7", "name 7x", "name _x", "name X", "name x-y", "name \x8a\xe2"}) {
+        dir.Write("Phase02.tmp", kHead + "1 12 " + token + "\n" + kTail);
+        RunResult r = dir.Tool("compiler.exe");
+        EXPECT_EQ(r.status, 202) << token;
+        EXPECT_NE(r.out.find("Phase02.tmp"), std::string::npos) << r.out;
     }
 }
 

@@ -1,11 +1,15 @@
 // Random input through the tools, with fixed seeds and a fixed number of
 // rounds: no run may end by a signal or with an undocumented status, and
 // random arithmetic must print what 64-bit wrapping arithmetic gives.
+#include "random_program.h"
 #include "workdir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -40,7 +44,7 @@ void ExpectOrderlyEnd(const CompileResult& c, const std::string& input) {
         for (char ch : line) columns += (ch & 0xC0) != 0x80;
         EXPECT_LT(columns, 80) << line;
     }
-    EXPECT_LE(lines, 3) << c.result.out; // the empty line that starts a message, then two
+    EXPECT_LE(lines, 5) << c.result.out; // the empty line that starts a message, then four
 }
 
 TEST(Fuzz, RandomTokenSequences) {
@@ -266,6 +270,49 @@ TEST(Fuzz, RandomArithmeticMatchesWrappingReference) {
         EXPECT_EQ(run.out, expected) << "seed " << seed;
         EXPECT_EQ(run.err, divided ? "Деление на ноль\n" : "") << "seed " << seed;
     }
+}
+
+// ---- Random programs against the reference evaluator ----
+
+uint64_t EnvNumber(const char* name, uint64_t otherwise) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtoull(text, nullptr, 10) : otherwise;
+}
+
+// A quick fixed number of programs; FUZZ_SECONDS in the environment runs
+// them for that long instead (make fuzz-translator), and FUZZ_SEED names the
+// first seed, so that a failure seen there can be run again.
+TEST(Fuzz, RandomProgramsMatchTheReferenceEvaluator) {
+    constexpr int kQuickPrograms = 120;
+    const uint64_t seconds = EnvNumber("FUZZ_SECONDS", 0);
+    const uint64_t first = EnvNumber("FUZZ_SEED", 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int programs = 0, stopped = 0;
+    uint64_t seed = first;
+    Workdir dir;
+    for (;; ++seed) {
+        if (seconds == 0 ? programs >= kQuickPrograms : std::chrono::steady_clock::now() >= until)
+            break;
+        Rng rng(seed);
+        RProgram program = RandomProgram(rng);
+        std::vector<std::string> rows = ProgramRows(program);
+        if (rows.size() > 108 || TokenCount(rows) > 500) continue;
+        ++programs;
+        Outcome expected = Evaluate(program);
+        stopped += expected.dividedByZero;
+        std::string text;
+        for (const std::string& r : rows) text += r + "\n";
+        CompileResult c = dir.Compile(rows);
+        ASSERT_EQ(c.failed, "") << "seed " << seed << ": " << c.result.out << text;
+        RunResult run = dir.Run(dir.Path("Zero.com"));
+        ASSERT_EQ(run.signal, 0) << "seed " << seed << ":\n" << text;
+        ASSERT_EQ(run.status, expected.dividedByZero ? 1 : 0) << "seed " << seed << ":\n" << text;
+        ASSERT_EQ(run.out, expected.out) << "seed " << seed << ":\n" << text;
+        ASSERT_EQ(run.err, expected.dividedByZero ? "Деление на ноль\n" : "") << "seed " << seed;
+    }
+    if (seconds > 0)
+        std::cout << programs << " programs (seeds " << first << " to " << seed - 1 << "), "
+                  << stopped << " stopped by a division by zero\n";
 }
 
 } // namespace

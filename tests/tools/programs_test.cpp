@@ -169,6 +169,82 @@ TEST_P(DivisionByZero, StopsWithMessageAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(Tools, DivisionByZero, testing::ValuesIn(kDivZero),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Arithmetic by the constants that get special code ----
+
+int64_t Wrap(uint64_t v) { return static_cast<int64_t>(v); }
+int64_t Quotient(int64_t a, int64_t b) {
+    return b == -1 ? Wrap(0 - static_cast<uint64_t>(a)) : a / b;
+}
+int64_t Product(int64_t a, int64_t b) {
+    return Wrap(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
+int64_t Difference(int64_t a, int64_t b) {
+    return Wrap(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+
+// The literal of a value, INT64_MIN included.
+std::string Literal(int64_t v) {
+    if (v == INT64_MIN) return "(-9223372036854775807 - 1)";
+    return v < 0 ? "(" + std::to_string(v) + ")" : std::to_string(v);
+}
+
+// For each constant c, the program runs x over ±2^k, ±2^k ± 1 for every k
+// (INT64_MIN and INT64_MAX among them) and prints x / c, x's remainder by c,
+// x * c and c * x, the same in x's own register, and by a variable holding c.
+TEST(Arithmetic, ByEveryConstantWithSpecialCodeOverTheEdgeValues) {
+    const int64_t kConstants[] = {1,          -1,        2,
+                                  -2,         3,         -3,
+                                  4,          -4,        5,
+                                  6,          7,         8,
+                                  9,          -9,        10,
+                                  -10,        12,        18,
+                                  40,         72,        1024,
+                                  1 << 30,    1LL << 31, 1LL << 32,
+                                  3LL << 33,  1LL << 62, -(1LL << 62),
+                                  INT64_MIN,  INT64_MAX, INT64_MIN + 1,
+                                  1000000007, 3037000500};
+    for (int64_t c : kConstants) {
+        std::string k = Literal(c);
+        std::vector<std::string> rows = {
+            "begin n := 0; p := 1; d := " + k + ";",
+            "  while n < 64 do",
+            "    j := 0;",
+            "    while j < 6 do",
+            "      x := p; if j = 1 then x := p - 1 fi; if j = 2 then x := p + 1 fi;",
+            "      if j = 3 then x := -p fi; if j = 4 then x := -p - 1 fi;",
+            "      if j = 5 then x := 1 - p fi;",
+            "      output(x / " + k + ");",
+            "      output(x - x / " + k + " * " + k + ");",
+            "      output(x * " + k + ");",
+            "      output(" + k + " * x - x);",
+            "      y := x; y := y / " + k + ";",
+            "      z := x; z := z * " + k + "; output(y + z);",
+            "      output(x / d); output(x - x / d * d);",
+            "      j := j + 1",
+            "    od;",
+            "    p := p * 2; n := n + 1",
+            "  od",
+            "end"};
+        std::string expected;
+        uint64_t p = 1;
+        for (int n = 0; n < 64; ++n, p *= 2) {
+            for (uint64_t u : {p, p - 1, p + 1, 0 - p, 0 - p - 1, 1 - p}) {
+                int64_t x = Wrap(u);
+                int64_t q = Quotient(x, c);
+                for (int64_t v :
+                     {q, Difference(x, Product(q, c)), Product(x, c), Difference(Product(c, x), x),
+                      Wrap(static_cast<uint64_t>(q) + static_cast<uint64_t>(Product(x, c))), q,
+                      Difference(x, Product(q, c))})
+                    expected += std::to_string(v) + "\n";
+            }
+        }
+        Workdir dir;
+        RunResult run = CompileAndRun(dir, rows);
+        EXPECT_EQ(run.status, 0) << c;
+        EXPECT_TRUE(run.out == expected) << "by " << c;
+    }
+}
+
 // The examples that `make run` puts beside the editor, in the file format
 // the editor reads.
 TEST(Examples, CompileAndPrintWhatTheirCommentsPromise) {
@@ -206,7 +282,9 @@ TEST(Executable, IsStaticElfWithMode0755WhateverTheUmask) {
     Workdir dir;
     ASSERT_TRUE(dir.Scanned({"begin output(1) end"}));
     dir.Write("FileName.tmp", "Prog.com");
-    RunResult r = dir.Run(std::string(TOOLS_DIR) + "/compiler.exe", {"Prog.com", "  "}, 077);
+    RunOptions umask077;
+    umask077.umask = 077;
+    RunResult r = dir.Tool("compiler.exe", {"Prog.com", "  "}, umask077);
     ASSERT_EQ(r.status, 0) << r.out;
     struct stat st {};
     ASSERT_EQ(stat(dir.Path("Prog.com").c_str(), &st), 0);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +25,11 @@ bool IsDocumentedStatus(int status) {
     for (int s : kStatuses)
         if (s == status) return true;
     return false;
+}
+
+std::string ToolsDir() {
+    const char* dir = std::getenv("TERNOK_TOOLS_DIR");
+    return dir && *dir ? dir : TOOLS_DIR;
 }
 
 std::string ToCp866(const std::string& utf8) {
@@ -43,30 +51,86 @@ std::string ToCp866(const std::string& utf8) {
     return out;
 }
 
-Workdir::Workdir() {
-    std::string pattern = (fs::temp_directory_path() / "tnktools.XXXXXX").string();
+namespace {
+
+std::string MakeTempDir(const char* prefix) {
+    std::string pattern = (fs::temp_directory_path() / prefix).string() + ".XXXXXX";
     char* made = mkdtemp(pattern.data());
     if (!made) std::abort();
-    dir_ = made;
+    return made;
+}
+
+std::string ReadPath(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// In the child: descriptor 1 as the options ask; false when it cannot be set.
+bool SetUpOutput(const RunOptions& options, const std::string& outPath) {
+    switch (options.out) {
+    case RunOptions::Out::kClosed:
+        close(1);
+        return true;
+    case RunOptions::Out::kBrokenPipe: {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        close(fds[0]); // no reader, before anything is written
+        return dup2(fds[1], 1) == 1 && close(fds[1]) == 0;
+    }
+    case RunOptions::Out::kFile:
+        break;
+    }
+    std::string path = options.outFile.empty() ? outPath : options.outFile;
+    int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    return out >= 0 && dup2(out, 1) == 1;
+}
+
+} // namespace
+
+Workdir::Workdir() : dir_(MakeTempDir("tnktools")), outDir_(MakeTempDir("tnkout")) {}
+
+Workdir::Workdir(size_t bytes) : Workdir() {
+    std::string size = "size=" + std::to_string(bytes);
+    mounted_ = mount("tnktools", dir_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) == 0;
 }
 
 Workdir::~Workdir() {
+    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
     std::error_code ec;
     fs::remove_all(dir_, ec);
+    fs::remove_all(outDir_, ec);
 }
 
 void Workdir::Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
 }
 
-std::string Workdir::Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+std::string Workdir::Read(const std::string& name) const { return ReadPath(Path(name)); }
+
+bool Workdir::Exists(const std::string& name) const {
+    return fs::exists(fs::symlink_status(Path(name)));
 }
 
-bool Workdir::Exists(const std::string& name) const { return fs::exists(Path(name)); }
+std::vector<std::string> Workdir::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void Workdir::FillUp() const {
+    int fd = open(Path("filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+}
 
 void Workdir::WriteProgram(const std::vector<std::string>& rows) const {
     std::string file;
@@ -85,39 +149,54 @@ bool Workdir::Scanned(const std::vector<std::string>& rows) const {
 }
 
 RunResult Workdir::Run(const std::string& exe, const std::vector<std::string>& args,
-                       unsigned umask) const {
-    std::string outPath = Path(".stdout"), errPath = Path(".stderr");
+                       const RunOptions& options) const {
+    std::string outPath = outDir_ + "/stdout", errPath = outDir_ + "/stderr";
+    std::remove(outPath.c_str());
     pid_t pid = fork();
     if (pid == 0) {
-        // A runaway program would end here rather than hang the test.
+        // A runaway program ends here rather than hang the test.
         rlimit cpu{10, 10};
         setrlimit(RLIMIT_CPU, &cpu);
-        ::umask(umask);
+        alarm(30);
+        if (options.fileSizeLimit >= 0) {
+            rlim_t limit = static_cast<rlim_t>(options.fileSizeLimit);
+            rlimit fsize{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &fsize);
+        }
+        if (options.ignoreSigpipe) signal(SIGPIPE, SIG_IGN);
+        ::umask(options.umask);
         int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || chdir(dir_.c_str()) != 0) _exit(126);
+        if (in < 0 || err < 0 || chdir(dir_.c_str()) != 0) _exit(126);
         dup2(in, 0);
-        dup2(out, 1);
         dup2(err, 2);
+        if (!SetUpOutput(options, outPath)) _exit(126);
+        if (options.errToOut) dup2(1, 2);
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
+    RunResult r;
+    // Still a zombie, the child's counters can be read.
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    std::istringstream io(ReadPath("/proc/" + std::to_string(pid) + "/io"));
+    for (std::string key; io >> key;)
+        if (key == "syscw:") io >> r.writes;
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    RunResult r;
     if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
-    r.out = Read(".stdout");
-    r.err = Read(".stderr");
+    r.out = ReadPath(outPath);
+    r.err = options.errToOut ? "" : ReadPath(errPath);
     return r;
 }
 
-RunResult Workdir::Tool(const std::string& name, const std::vector<std::string>& args) const {
-    return Run(std::string(TOOLS_DIR) + "/" + name, args);
+RunResult Workdir::Tool(const std::string& name, const std::vector<std::string>& args,
+                        const RunOptions& options) const {
+    return Run(ToolsDir() + "/" + name, args, options);
 }
 
 CompileResult Workdir::Compile() const {

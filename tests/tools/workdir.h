@@ -9,6 +9,7 @@ namespace tooltest {
 struct RunResult {
     int status = -1; // exit status, or -1 when a signal ended the process
     int signal = 0;
+    long writes = -1; // write system calls it made, where the system counts them
     std::string out, err;
 };
 
@@ -17,29 +18,57 @@ struct CompileResult {
     RunResult result;   // that tool's, or the compiler's
 };
 
+// How a program is started besides its arguments.
+struct RunOptions {
+    unsigned umask = 022;
+    long fileSizeLimit = -1; // RLIMIT_FSIZE in bytes; -1 leaves it as it is
+    enum class Out {
+        kFile,       // standard output into a file, read back as `out`
+        kClosed,     // descriptor 1 closed
+        kBrokenPipe, // a pipe whose reading end is already closed
+    } out = Out::kFile;
+    std::string outFile; // kFile: this path instead of the file read back as `out`
+    bool ignoreSigpipe = false;
+    bool errToOut = false; // standard error into the same file as the output
+};
+
 // The exit statuses that the tools are documented to end with.
 bool IsDocumentedStatus(int status);
+
+// The built tools: TOOLS_DIR from the build, or the directory named by the
+// environment variable TERNOK_TOOLS_DIR (to try the tests on other builds).
+std::string ToolsDir();
 
 class Workdir {
   public:
     Workdir();
+    // A scratch directory on a tmpfs of its own of `bytes`, so that the disk
+    // can be filled up; Mounted() is false where mounting is not allowed.
+    explicit Workdir(size_t bytes);
     ~Workdir();
     Workdir(const Workdir&) = delete;
     Workdir& operator=(const Workdir&) = delete;
 
+    bool Mounted() const { return mounted_; }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
     void Write(const std::string& name, const std::string& bytes) const;
     std::string Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
+    // The names in the directory, sorted, without the files Run keeps.
+    std::vector<std::string> Names() const;
+    // Writes a filler file until the disk has no room left.
+    void FillUp() const;
 
     // "ProgText.tmp" as the environment writes it: each row (UTF-8 in the test,
     // CP866 in the file) padded to 78 bytes, then LF and CR.
     void WriteProgram(const std::vector<std::string>& rows) const;
 
-    // Runs `exe` with `args` in this directory; the umask is given to the child.
+    // Runs `exe` with `args` in this directory. A program still running
+    // after half a minute is killed (SIGALRM), so a hang fails the test.
     RunResult Run(const std::string& exe, const std::vector<std::string>& args = {},
-                  unsigned umask = 022) const;
-    RunResult Tool(const std::string& name, const std::vector<std::string>& args = {"  "}) const;
+                  const RunOptions& options = {}) const;
+    RunResult Tool(const std::string& name, const std::vector<std::string>& args = {"  "},
+                   const RunOptions& options = {}) const;
 
     // The program written and run through preproc and scaner, ready for the
     // compiler; false when either of them failed.
@@ -52,6 +81,8 @@ class Workdir {
 
   private:
     std::string dir_;
+    std::string outDir_; // where Run keeps the output it reads back
+    bool mounted_ = false;
 };
 
 // CP866 bytes of UTF-8 text (the Cyrillic and ASCII that the tests use).

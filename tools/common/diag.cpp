@@ -63,39 +63,69 @@ std::string NameForMessage(std::string_view cp866, int columns) {
 namespace {
 
 constexpr int kScreenWidth = 79; // the last column stays free, so nothing wraps
+// Where a row shown cut goes on; the code page has both glyphs.
+constexpr const char* kCutLeft = "◄";
+constexpr const char* kCutRight = "►";
 
 std::string Spaces(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
 
+std::string Number3(int n) {
+    std::string digits = std::to_string(n);
+    return std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+}
+
 // The caret under column `pos` with the message beside it, on whichever side
-// leaves room.
-std::string CaretLine(int pos, std::string_view what) {
+// leaves room; where neither does, the message goes on a line below.
+std::string CaretLines(int pos, std::string_view what) {
     int width = Utf8Width(what);
-    if (pos + 2 + width <= kScreenWidth) return Spaces(pos) + "^ " + std::string(what);
-    if (pos >= width + 1) return Spaces(pos - width - 1) + std::string(what) + " ^";
-    return Spaces(pos) + "^";
+    if (pos + 2 + width <= kScreenWidth) return Spaces(pos) + "^ " + std::string(what) + "\n";
+    if (pos >= width + 1) return Spaces(pos - width - 1) + std::string(what) + " ^\n";
+    return Spaces(pos) + "^\n" + std::string(what) + "\n";
 }
 
 } // namespace
 
+std::string PlaceHead(Place at) {
+    return "Строка " + std::to_string(at.line) + ", столбец " + std::to_string(at.col) +
+           " (в редакторе " + Number3(at.col) + ":" + Number3(at.line) + "):";
+}
+
+ShownRow ShowRow(std::string_view row, int col, int room) {
+    row.remove_suffix(row.size() - (row.find_last_not_of(' ') + 1));
+    int len = static_cast<int>(row.size());
+    col = std::max(col, 0);
+    if (len <= room) return {Cp866ToUtf8(row), col};
+    // A window of `room` columns around the column, with a mark at each end
+    // that is cut; the column itself never falls on a mark.
+    int start = std::clamp(col - room / 2, 0, len - room);
+    if (start > 0 && col == start) --start;
+    if (start + room < len && col == start + room - 1) ++start;
+    std::string shown =
+        Cp866ToUtf8(row.substr(static_cast<size_t>(start), static_cast<size_t>(room)));
+    bool cutLeft = start > 0, cutRight = start + room < len;
+    // Each byte of the row is one column, and the marks replace one each.
+    std::string out;
+    int column = 0;
+    for (size_t i = 0; i < shown.size();) {
+        size_t n = 1;
+        while (i + n < shown.size() && (shown[i + n] & 0xC0) == 0x80) ++n;
+        if (column == 0 && cutLeft)
+            out += kCutLeft;
+        else if (column == room - 1 && cutRight)
+            out += kCutRight;
+        else
+            out += shown.substr(i, n);
+        i += n;
+        ++column;
+    }
+    return {out, col - start};
+}
+
 std::string FormatAt(const std::vector<std::string>& lines, Place at, std::string_view what) {
-    std::string head =
-        "Строка " + std::to_string(at.line) + ", столбец " + std::to_string(at.col) + ": ";
     std::string_view text;
     if (at.line >= 1 && at.line <= static_cast<int>(lines.size())) text = lines[at.line - 1];
-    int room = kScreenWidth - Utf8Width(head);
-    int len = static_cast<int>(text.size());
-    int col = std::max(at.col - 1, 0);
-    // Window of `room` columns that holds the column, centred where possible.
-    int start = std::clamp(col - room / 2, 0, std::max(len - room, 0));
-    if (col - start > room - 1) start = col - (room - 1);
-    std::string shown;
-    if (start < len) {
-        std::string_view part = text.substr(start, room);
-        part.remove_suffix(part.size() - (part.find_last_not_of(' ') + 1));
-        shown = Cp866ToUtf8(part);
-    }
-    int caret = Utf8Width(head) + (col - start);
-    return head + shown + "\n" + CaretLine(caret, what) + "\n";
+    ShownRow row = ShowRow(text, at.col - 1, kScreenWidth);
+    return PlaceHead(at) + "\n" + row.text + "\n" + CaretLines(row.caret, what);
 }
 
 // The screen's cursor stands after the environment's title when a tool

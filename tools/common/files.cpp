@@ -3,18 +3,40 @@
 #include "common/diag.h"
 #include "common/status.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ternok::tools {
 
+// ---- Reading ----
+
 ReadResult ReadWholeFile(const char* name, size_t limit, std::string& out) {
-    std::FILE* f = std::fopen(name, "rb");
-    if (!f) return ReadResult::kCannotOpen;
+    // O_NONBLOCK: a FIFO would otherwise keep open() waiting for a writer.
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return ReadResult::kCannotOpen;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return ReadResult::kCannotOpen;
+    }
     out.assign(limit + 1, '\0');
-    size_t got = std::fread(out.data(), 1, out.size(), f);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return ReadResult::kCannotOpen; // e.g. a directory under that name
+    size_t got = 0;
+    bool failed = false;
+    while (got < out.size()) {
+        ssize_t n = read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed = n < 0;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (failed) return ReadResult::kCannotOpen;
     out.resize(got);
     return got > limit ? ReadResult::kTooLarge : ReadResult::kOk;
 }
@@ -32,14 +54,83 @@ std::string ReadInputOrFail(const char* name, size_t limit) {
     Fail(kDoesNotFit, std::string("Файл ") + name + " не помещается в буфер.");
 }
 
+// ---- Writing ----
+
+namespace {
+
+// Only what is missing or is a regular file or a symbolic link may be
+// replaced: a device, a FIFO or a directory under the name is not ours.
+bool MayReplace(const std::string& name) {
+    struct stat st {};
+    if (lstat(name.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The signals that end a tool while it writes are held back until the
+// temporary file is renamed or removed, so none is left behind.
+class HeldSignals {
+  public:
+    HeldSignals() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, s);
+        sigprocmask(SIG_BLOCK, &held, &saved_);
+    }
+    ~HeldSignals() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+  private:
+    sigset_t saved_;
+};
+
+} // namespace
+
+mode_t DefaultFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+WriteResult ReplaceFile(const std::string& name, std::string_view data, mode_t mode) {
+    // Past a file-size limit, write() is to fail with EFBIG, not to kill us.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (!MayReplace(name)) return WriteResult::kCannotOpen;
+    HeldSignals held;
+    std::string temp = name + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return WriteResult::kCannotOpen;
+    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data);
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), name.c_str()) == 0;
+    if (ok) return WriteResult::kOk;
+    unlink(temp.c_str());
+    return WriteResult::kCannotWrite;
+}
+
 // A full disk shows only at the write or the close: the next tool must not
 // run on a file cut short.
-void WriteOutputOrFail(const char* name, const std::string& data) {
-    std::FILE* f = std::fopen(name, "wb");
-    if (!f) Fail(kCannotWrite, std::string("Не открывается файл ") + name + " для записи.");
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) Fail(kCannotWrite, std::string("Не записывается файл ") + name + ".");
+void WriteOutputOrFail(const std::string& name, std::string_view data, mode_t mode,
+                       std::string_view shown) {
+    switch (ReplaceFile(name, data, mode)) {
+    case WriteResult::kOk:
+        return;
+    case WriteResult::kCannotOpen:
+        Fail(kCannotWrite, "Не открывается файл " + std::string(shown) + " для записи.");
+    case WriteResult::kCannotWrite:
+        break;
+    }
+    Fail(kCannotWrite, "Не записывается файл " + std::string(shown) + ".");
 }
 
 } // namespace ternok::tools

@@ -38,6 +38,20 @@ std::optional<int> ParseCount(std::string_view text, int max) {
     return value;
 }
 
+// A number as the scanner writes it: decimal digits, no sign.
+bool IsNumberText(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A name as the scanner writes it: a lower-case Latin letter, then such
+// letters, digits or '_', and not a keyword.
+bool IsNameText(std::string_view text) {
+    if (text.empty() || text[0] < 'a' || text[0] > 'z') return false;
+    if (text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string_view::npos)
+        return false;
+    return !KeywordKind(text);
+}
+
 // "<line> <col> <kind> [<text>]"
 std::optional<Token> ParseToken(std::string_view line, int maxLine) {
     auto row = ParseCount(TakeUntil(line, ' '), maxLine);
@@ -46,6 +60,8 @@ std::optional<Token> ParseToken(std::string_view line, int maxLine) {
     if (!row || !col || !kind || *row < 1 || *col < 1) return std::nullopt;
     bool hasText = *kind == Kind::kName || *kind == Kind::kNumber;
     if (hasText == line.empty() || line.find(' ') != std::string_view::npos) return std::nullopt;
+    if (*kind == Kind::kNumber && !IsNumberText(line)) return std::nullopt;
+    if (*kind == Kind::kName && !IsNameText(line)) return std::nullopt;
     return Token{*kind, *row, *col, std::string(line)};
 }
 

@@ -1,279 +1,127 @@
 #include "compiler/codegen.h"
 
+#include "compiler/arith.h"
+#include "compiler/exprgen.h"
+#include "compiler/exprinfo.h"
 #include "compiler/runtime.h"
 #include "compiler/x86.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
-#include <optional>
 
 namespace ternok::tools {
 
 namespace {
 
-// Registers that hold the most used variables. The runtime's output routine
-// keeps them, and neither syscall nor division touches them.
-constexpr Reg kVarRegs[] = {RBX, R12, R13, R14, R15, RBP, R8, R9, R10};
-// Registers for intermediate results of an expression, innermost last; deeper
-// nesting goes to the stack.
-constexpr Reg kTempRegs[] = {RSI, RDI, R11};
+// Registers that hold the most used variables, the most used first. The
+// runtime's output routine keeps them, and neither syscall nor division
+// touches them. RBP and R13 come after the others: as the base of an address
+// they need a displacement, which makes lea slower. The last three go to
+// variables only in a program of more than nine, which then has fewer
+// registers for intermediate values.
+constexpr Reg kVarRegs[] = {RBX, R12, R14, R15, R8, R9, R10, R13, RBP, RSI, RDI, R11};
+// The register for intermediate values that no variable takes, besides the
+// variables' registers that are left over.
+constexpr Reg kTempReg = RCX;
 
-struct DivMagic {
-    int64_t multiplier;
-    int shift;
-};
+// An if whose branches only assign a small expression that cannot stop the
+// program becomes a conditional move: both values are computed, and no
+// branch is left to be mispredicted.
+constexpr int kMaxMovedSize = 7;
 
-// The multiplier and shift that turn n / d into a high multiply for a
-// constant d with |d| >= 2 (the classic signed method of Granlund and
-// Montgomery).
-DivMagic MagicFor(int64_t d) {
-    constexpr uint64_t kTwo63 = uint64_t{1} << 63;
-    uint64_t ad = d < 0 ? 0 - static_cast<uint64_t>(d) : static_cast<uint64_t>(d);
-    uint64_t t = kTwo63 + (static_cast<uint64_t>(d) >> 63);
-    uint64_t anc = t - 1 - t % ad;
-    int p = 63;
-    uint64_t q1 = kTwo63 / anc, r1 = kTwo63 - q1 * anc;
-    uint64_t q2 = kTwo63 / ad, r2 = kTwo63 - q2 * ad;
-    uint64_t delta = 0;
-    do {
-        ++p;
-        q1 *= 2;
-        r1 *= 2;
-        if (r1 >= anc) ++q1, r1 -= anc;
-        q2 *= 2;
-        r2 *= 2;
-        if (r2 >= ad) ++q2, r2 -= ad;
-        delta = ad - r2;
-    } while (q1 < delta || (q1 == delta && r1 == 0));
-    uint64_t m = q2 + 1;
-    if (d < 0) m = 0 - m;
-    return {static_cast<int64_t>(m), p - 64};
+// Loop heads start on a 32-byte boundary: at 16 bytes into a 64-byte line a
+// loop of sixteen instructions ran a third slower than at 0 or 32.
+constexpr int kLoopAlign = 32;
+
+Operand R(Reg r) { return Operand::R(r); }
+
+// Whether `e` can be computed in v's own register, step by step from v:
+// v appears once, at the start of a chain of operations whose other
+// operands do not read v.
+bool Chains(const Expr& e, int v) {
+    if (e.kind == ExprKind::kVar) return e.var == v;
+    if (e.kind == ExprKind::kNum) return false;
+    if (auto rem = MatchRemainder(e)) return Chains(*rem->a, v);
+    if (e.kind == ExprKind::kNeg) return Chains(*e.lhs, v);
+    return (Chains(*e.lhs, v) && !Reads(*e.rhs, v)) || (Chains(*e.rhs, v) && !Reads(*e.lhs, v));
 }
 
-Cc CcFor(Relation rel) {
-    switch (rel) {
-    case Relation::kEq:
-        return Cc::kE;
-    case Relation::kNe:
-        return Cc::kNe;
-    case Relation::kLt:
-        return Cc::kL;
-    case Relation::kGt:
-        return Cc::kG;
-    case Relation::kLe:
-        return Cc::kLe;
-    case Relation::kGe:
-        break;
-    }
-    return Cc::kGe;
-}
-
-// a rel b is the same as b Mirror(rel) a.
-Relation Mirror(Relation rel) {
-    switch (rel) {
-    case Relation::kLt:
-        return Relation::kGt;
-    case Relation::kGt:
-        return Relation::kLt;
-    case Relation::kLe:
-        return Relation::kGe;
-    case Relation::kGe:
-        return Relation::kLe;
-    default:
-        return rel;
-    }
+// The assignment a branch of an if consists of, when it can be moved.
+const Stmt* MovableAssignment(const std::vector<Stmt>& branch) {
+    if (branch.size() != 1 || branch[0].kind != StmtKind::kAssign) return nullptr;
+    const Expr& e = *branch[0].expr;
+    return CanTrap(e) || Size(e) > kMaxMovedSize ? nullptr : &branch[0];
 }
 
 class Generator {
   public:
     Generator(const Program& program, int64_t dataAddr) : program_(program) {
-        PlaceVariables(dataAddr);
-        rt_ = DeclareRuntime(as_);
+        RuntimeData data{dataAddr, dataAddr + 8, 0};
+        PlaceVariables(dataAddr + 16);
+        data.buffer = dataAddr + static_cast<int64_t>(dataFileSize_);
+        rt_ = DeclareRuntime(as_, data);
+        expr_.emplace(as_, cold_, vars_, Pool(), rt_.divZero);
     }
 
     MachineCode Run() {
+        EmitStart(as_, rt_);
         for (Operand loc : vars_)
-            if (loc.kind == Operand::kReg) as_.MovImm(static_cast<Reg>(loc.value), 0);
+            if (loc.IsReg()) as_.MovImm(loc.reg(), 0);
         Block(program_.body);
-        EmitExit(as_);
+        EmitExit(as_, rt_);
+        cold_.Emit(as_);
         EmitRuntime(as_, rt_);
-        return {as_.Finish(), dataSize_};
+        return {as_.Finish(), dataFileSize_, dataFileSize_ + static_cast<size_t>(kOutBufferSize)};
     }
 
   private:
     // ---- Variables ----
 
-    void PlaceVariables(int64_t dataAddr) {
+    void PlaceVariables(int64_t addr) {
         std::vector<size_t> order(program_.vars.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             return program_.weight[a] > program_.weight[b];
         });
-        vars_.assign(order.size(), Operand::R(RAX));
+        vars_.assign(order.size(), R(RAX));
         size_t inMemory = 0;
         for (size_t rank = 0; rank < order.size(); ++rank) {
-            if (rank < std::size(kVarRegs)) {
-                vars_[order[rank]] = Operand::R(kVarRegs[rank]);
-            } else {
-                vars_[order[rank]] = Operand::M(dataAddr + static_cast<int64_t>(8 * inMemory++));
-            }
+            if (rank < std::size(kVarRegs))
+                vars_[order[rank]] = R(kVarRegs[rank]);
+            else
+                vars_[order[rank]] = Operand::M(addr + static_cast<int64_t>(8 * inMemory++));
         }
-        dataSize_ = 8 * std::max<size_t>(inMemory, 1);
+        dataFileSize_ = 16 + 8 * inMemory;
     }
 
-    // An operand that an instruction can take as it is: a variable or a
-    // small constant.
-    std::optional<Operand> Direct(const Expr& e) const {
-        if (e.kind == ExprKind::kVar) return vars_[static_cast<size_t>(e.var)];
-        if (e.kind == ExprKind::kNum && FitsInt32(e.value)) return Operand::I(e.value);
-        return std::nullopt;
-    }
-
-    // ---- Expressions ----
-
-    // Keeps rax in a temporary while another operand is computed.
-    Operand SaveTemp() {
-        size_t depth = tempDepth_++;
-        if (depth < std::size(kTempRegs)) {
-            as_.Mov(Operand::R(kTempRegs[depth]), Operand::R(RAX));
-            return Operand::R(kTempRegs[depth]);
-        }
-        as_.Push(RAX);
-        return Operand::R(RCX);
-    }
-
-    Operand RestoreTemp() {
-        size_t depth = --tempDepth_;
-        if (depth < std::size(kTempRegs)) return Operand::R(kTempRegs[depth]);
-        as_.Pop(RCX);
-        return Operand::R(RCX);
-    }
-
-    // The value of `e` into rax.
-    void Expression(const Expr& e) {
-        switch (e.kind) {
-        case ExprKind::kNum:
-            return as_.MovImm(RAX, e.value);
-        case ExprKind::kVar:
-            return as_.Mov(Operand::R(RAX), vars_[static_cast<size_t>(e.var)]);
-        case ExprKind::kNeg:
-            Expression(*e.lhs);
-            return as_.Neg(Operand::R(RAX));
-        default:
-            return Binary(e);
-        }
-    }
-
-    void Binary(const Expr& e) {
-        if (e.kind == ExprKind::kDiv && e.rhs->kind == ExprKind::kNum) {
-            Expression(*e.lhs);
-            return DivideByConstant(e.rhs->value);
-        }
-        bool commutes = e.kind == ExprKind::kAdd || e.kind == ExprKind::kMul;
-        const Expr* lhs = e.lhs.get();
-        const Expr* rhs = e.rhs.get();
-        if (commutes && !Direct(*rhs) && Direct(*lhs)) std::swap(lhs, rhs);
-        if (auto operand = Direct(*rhs)) {
-            Expression(*lhs);
-            return Apply(e.kind, *operand);
-        }
-        Expression(*rhs);
-        SaveTemp();
-        Expression(*lhs);
-        Apply(e.kind, RestoreTemp());
-    }
-
-    // rax = rax op src
-    void Apply(ExprKind kind, Operand src) {
-        switch (kind) {
-        case ExprKind::kAdd:
-            return as_.Op(Alu::kAdd, Operand::R(RAX), src);
-        case ExprKind::kSub:
-            return as_.Op(Alu::kSub, Operand::R(RAX), src);
-        case ExprKind::kMul:
-            return as_.Imul(RAX, src);
-        default:
-            return Divide(src);
-        }
-    }
-
-    // rax = rax / src, after the checks for zero and for -1 (whose quotient
-    // of INT64_MIN the processor would trap on; negation wraps it instead).
-    void Divide(Operand src) {
-        if (src.kind == Operand::kImm) return DivideByConstant(src.value);
-        int minusOne = as_.NewLabel(), done = as_.NewLabel();
-        if (!src.IsReg(RCX)) as_.Mov(Operand::R(RCX), src);
-        as_.Op(Alu::kCmp, Operand::R(RCX), Operand::I(0));
-        as_.Jcc(Cc::kE, rt_.divZero);
-        as_.Op(Alu::kCmp, Operand::R(RCX), Operand::I(-1));
-        as_.Jcc(Cc::kE, minusOne);
-        as_.Cqo();
-        as_.Idiv(RCX);
-        as_.Jmp(done);
-        as_.Bind(minusOne);
-        as_.Neg(Operand::R(RAX));
-        as_.Bind(done);
-    }
-
-    void DivideByConstant(int64_t d) {
-        if (d == 0) return as_.Jmp(rt_.divZero);
-        if (d == 1) return;
-        if (d == -1) return as_.Neg(Operand::R(RAX));
-        if (d == INT64_MIN) { // no magic number; idiv cannot trap here
-            as_.MovImm(RCX, d);
-            as_.Cqo();
-            return as_.Idiv(RCX);
-        }
-        DivMagic magic = MagicFor(d);
-        as_.Mov(Operand::R(RCX), Operand::R(RAX));
-        as_.MovImm(RAX, magic.multiplier);
-        as_.MulWide(RCX);
-        if (d > 0 && magic.multiplier < 0) as_.Op(Alu::kAdd, Operand::R(RDX), Operand::R(RCX));
-        if (d < 0 && magic.multiplier > 0) as_.Op(Alu::kSub, Operand::R(RDX), Operand::R(RCX));
-        if (magic.shift > 0) as_.Sar(RDX, magic.shift);
-        as_.Mov(Operand::R(RAX), Operand::R(RDX));
-        as_.Shr(RAX, 63);
-        as_.Op(Alu::kAdd, Operand::R(RAX), Operand::R(RDX));
-    }
-
-    // ---- Conditions ----
-
-    // Jumps to `target` when the condition is `when`.
-    void Branch(const Condition& c, bool when, int target) {
-        const Expr* lhs = c.lhs.get();
-        const Expr* rhs = c.rhs.get();
-        Relation rel = c.rel;
-        if (lhs->kind == ExprKind::kNum && rhs->kind != ExprKind::kNum) {
-            std::swap(lhs, rhs);
-            rel = Mirror(rel);
-        }
-        Compare(*lhs, *rhs);
-        Cc cc = CcFor(rel);
-        as_.Jcc(when ? cc : Negate(cc), target);
-    }
-
-    // Sets the flags for lhs - rhs, with operands in place where they can be.
-    void Compare(const Expr& lhs, const Expr& rhs) {
-        auto left = lhs.kind == ExprKind::kVar ? Direct(lhs) : std::nullopt;
-        auto right = Direct(rhs);
-        if (left && right) {
-            bool mem = left->kind == Operand::kMem;
-            if (!mem || right->kind != Operand::kMem) return as_.Op(Alu::kCmp, *left, *right);
-        }
-        if (right) {
-            Expression(lhs);
-            return as_.Op(Alu::kCmp, Operand::R(RAX), *right);
-        }
-        Expression(rhs);
-        SaveTemp();
-        Expression(lhs);
-        as_.Op(Alu::kCmp, Operand::R(RAX), RestoreTemp());
+    std::vector<Reg> Pool() const {
+        std::vector<Reg> pool;
+        for (size_t i = vars_.size(); i < std::size(kVarRegs); ++i) pool.push_back(kVarRegs[i]);
+        pool.push_back(kTempReg); // the last is taken first
+        return pool;
     }
 
     // ---- Statements ----
 
+    // Assignments and outputs that follow one another share one scope, so a
+    // value one of them computed serves the next ones too.
     void Block(const std::vector<Stmt>& body) {
-        for (const Stmt& s : body) Statement(s);
+        auto simple = [](const Stmt& s) {
+            return s.kind == StmtKind::kAssign || s.kind == StmtKind::kOutput;
+        };
+        for (size_t i = 0; i < body.size();) {
+            if (!simple(body[i])) {
+                Statement(body[i++]);
+                continue;
+            }
+            size_t end = i;
+            std::vector<const Expr*> roots;
+            while (end < body.size() && simple(body[end])) roots.push_back(body[end++].expr.get());
+            expr_->BeginScope(roots);
+            for (; i < end; ++i) Statement(body[i]);
+            expr_->EndScope();
+        }
     }
 
     void Statement(const Stmt& s) {
@@ -281,8 +129,7 @@ class Generator {
         case StmtKind::kAssign:
             return Assign(s.var, *s.expr);
         case StmtKind::kOutput:
-            Expression(*s.expr);
-            return as_.Call(rt_.print);
+            return Output(*s.expr);
         case StmtKind::kWhile:
             return While(s);
         case StmtKind::kIf:
@@ -290,47 +137,165 @@ class Generator {
         }
     }
 
-    void Assign(int var, const Expr& e) {
-        Operand dst = vars_[static_cast<size_t>(var)];
-        if (AssignInPlace(dst, var, e)) return;
-        Expression(e);
-        as_.Mov(dst, Operand::R(RAX));
+    void Output(const Expr& e) {
+        if (IsLeaf(e)) {
+            Load(as_, RAX, expr_->Leaf(e));
+        } else {
+            Reg t = expr_->Alloc();
+            expr_->Into(e, t);
+            as_.Mov(R(RAX), R(t));
+            expr_->Free(t);
+        }
+        as_.Call(rt_.print);
+        expr_->ForgetIn({RCX});
     }
 
-    // v := constant, v := w, v := v + x and the like, without going through rax.
-    bool AssignInPlace(Operand dst, int var, const Expr& e) {
-        auto src = Direct(e);
-        bool inReg = dst.kind == Operand::kReg;
-        if (src && (inReg || src->kind != Operand::kMem)) {
-            if (src->kind == Operand::kImm && inReg)
-                as_.MovImm(static_cast<Reg>(dst.value), src->value);
-            else
-                as_.Mov(dst, *src);
-            return true;
+    void Assign(int var, const Expr& e) {
+        Operand dst = vars_[static_cast<size_t>(var)];
+        if (!dst.IsReg()) {
+            AssignToMemory(dst, var, e);
+        } else if (!Reads(e, var) || expr_->IsKept(e)) {
+            expr_->Into(e, dst.reg());
+        } else if (Chains(e, var)) {
+            Accumulate(e, var, dst.reg());
+        } else {
+            Reg t = expr_->Alloc();
+            expr_->Into(e, t);
+            as_.Mov(dst, R(t));
+            expr_->Free(t);
         }
-        if (e.kind != ExprKind::kAdd && e.kind != ExprKind::kSub && e.kind != ExprKind::kMul)
-            return false;
-        auto isSelf = [&](const Expr& x) { return x.kind == ExprKind::kVar && x.var == var; };
-        const Expr* other = nullptr;
-        if (isSelf(*e.lhs))
-            other = e.rhs.get();
-        else if (e.kind != ExprKind::kSub && isSelf(*e.rhs))
-            other = e.lhs.get();
-        if (!other) return false;
-        auto operand = Direct(*other);
-        if (!operand || (!inReg && (operand->kind == Operand::kMem || e.kind == ExprKind::kMul)))
-            return false;
-        if (e.kind == ExprKind::kMul)
-            as_.Imul(static_cast<Reg>(dst.value), *operand);
-        else
-            as_.Op(e.kind == ExprKind::kAdd ? Alu::kAdd : Alu::kSub, dst, *operand);
+        expr_->Forget(var);
+    }
+
+    // v := v op ... in v's register, as Chains() allows.
+    void Accumulate(const Expr& e, int var, Reg acc) {
+        if (e.kind == ExprKind::kVar) return;
+        if (AccumulateSum(e, var, acc) || AccumulateScaled(e, var, acc)) return;
+        if (auto rem = MatchRemainder(e)) {
+            Accumulate(*rem->a, var, acc);
+            return RemainderByPowerOfTwo(as_, acc, rem->k);
+        }
+        if (e.kind == ExprKind::kNeg) {
+            Accumulate(*e.lhs, var, acc);
+            return as_.Neg(R(acc));
+        }
+        bool fromLhs = Chains(*e.lhs, var) && !Reads(*e.rhs, var);
+        Accumulate(fromLhs ? *e.lhs : *e.rhs, var, acc);
+        const Expr& other = fromLhs ? *e.rhs : *e.lhs;
+        if (e.kind == ExprKind::kDiv && fromLhs && IsNum(other))
+            return DivideByConstant(as_, acc, other.value, rt_.divZero);
+        expr_->ApplyExpr(e.kind, acc, other, fromLhs);
+    }
+
+    // v := w ± a ± b ... with w computed from v: the terms are summed aside
+    // and added to v at once, so that v waits for one addition, not for
+    // each. Wrapping arithmetic makes the regrouping exact.
+    bool AccumulateSum(const Expr& e, int var, Reg acc) {
+        std::vector<std::pair<bool, const Expr*>> terms; // minus, term
+        const Expr* core = &e;
+        while (core->kind == ExprKind::kAdd || core->kind == ExprKind::kSub) {
+            bool fromLhs = Chains(*core->lhs, var) && !Reads(*core->rhs, var);
+            if ((!fromLhs && core->kind == ExprKind::kSub) || MatchRemainder(*core)) break;
+            terms.emplace_back(core->kind == ExprKind::kSub,
+                               fromLhs ? core->rhs.get() : core->lhs.get());
+            core = fromLhs ? core->lhs.get() : core->rhs.get();
+        }
+        // One register is held while v is computed, and one must stay for that.
+        if (terms.size() < 2 || expr_->FreeCount() < 2) return false;
+        std::stable_partition(terms.begin(), terms.end(), [](const auto& t) { return !t.first; });
+        Reg sum = expr_->Alloc();
+        expr_->Into(*terms[0].second, sum);
+        if (terms[0].first) as_.Neg(R(sum));
+        for (size_t i = 1; i < terms.size(); ++i)
+            expr_->ApplyExpr(terms[i].first ? ExprKind::kSub : ExprKind::kAdd, sum,
+                             *terms[i].second, true);
+        Accumulate(*core, var, acc);
+        as_.Op(Alu::kAdd, R(acc), R(sum));
+        expr_->Free(sum);
         return true;
     }
 
-    // The test stands after the body, so each round takes one branch.
+    // v := w * c + x with c = 2, 4 or 8 times 1, 3, 5 or 9: lea does the
+    // multiplication and the addition together.
+    bool AccumulateScaled(const Expr& e, int var, Reg acc) {
+        if (e.kind != ExprKind::kAdd || expr_->FreeCount() < 2) return false;
+        for (const auto& [product, other] :
+             {std::pair{e.lhs.get(), e.rhs.get()}, {e.rhs.get(), e.lhs.get()}}) {
+            if (product->kind != ExprKind::kMul || !IsNum(*product->rhs) || Reads(*other, var) ||
+                !Chains(*product->lhs, var))
+                continue;
+            int64_t c = product->rhs->value;
+            int k = c > 0 ? std::countr_zero(static_cast<uint64_t>(c)) : 0;
+            int64_t odd = c > 0 ? c >> k : 0;
+            if (k < 1 || k > 3 || (odd != 1 && odd != 3 && odd != 5 && odd != 9)) continue;
+            Operand addend = IsLeaf(*other) ? expr_->Leaf(*other) : Operand::I(0);
+            std::optional<Reg> t;
+            if (!addend.IsReg()) {
+                t = expr_->Alloc();
+                expr_->Into(*other, *t);
+                addend = R(*t);
+            }
+            Accumulate(*product->lhs, var, acc);
+            if (odd > 1) as_.Lea(acc, Mem{acc, acc, static_cast<int>(odd - 1), 0});
+            as_.Lea(acc, Mem{addend.reg(), acc, 1 << k, 0});
+            if (t) expr_->Free(*t);
+            return true;
+        }
+        return false;
+    }
+
+    // A variable in memory: v := x and v := v ± x straight into memory.
+    void AssignToMemory(Operand dst, int var, const Expr& e) {
+        if (IsLeaf(e)) {
+            Operand src = expr_->Leaf(e);
+            if (src.kind == Operand::kMem || (src.kind == Operand::kImm && !FitsInt32(src.value))) {
+                Load(as_, RDX, src);
+                src = R(RDX);
+            }
+            return as_.Mov(dst, src);
+        }
+        bool additive = e.kind == ExprKind::kAdd || e.kind == ExprKind::kSub;
+        auto isSelf = [&](const Expr& x) { return x.kind == ExprKind::kVar && x.var == var; };
+        const Expr* other = nullptr;
+        if (additive && isSelf(*e.lhs)) other = e.rhs.get();
+        if (e.kind == ExprKind::kAdd && isSelf(*e.rhs)) other = e.lhs.get();
+        if (other && !Reads(*other, var)) {
+            Operand src = expr_->Leaf(*other);
+            std::optional<Reg> t;
+            if (!IsLeaf(*other) || src.kind == Operand::kMem ||
+                (src.kind == Operand::kImm && !FitsInt32(src.value))) {
+                t = expr_->Alloc();
+                expr_->Into(*other, *t);
+                src = R(*t);
+            }
+            as_.Op(e.kind == ExprKind::kAdd ? Alu::kAdd : Alu::kSub, dst, src);
+            if (t) expr_->Free(*t);
+            return;
+        }
+        Reg t = expr_->Alloc();
+        expr_->Into(e, t);
+        as_.Mov(dst, R(t));
+        expr_->Free(t);
+    }
+
+    // ---- Control flow ----
+
+    // Jumps to `target` when the condition is `when`.
+    void Branch(const Condition& c, bool when, int target) {
+        Flags flags = expr_->Compare(c);
+        if (flags.constant) {
+            if (*flags.constant == when) as_.Jmp(target);
+            return;
+        }
+        as_.Jcc(when ? flags.cc : Negate(flags.cc), target);
+    }
+
+    // The test stands after the body, so each round takes one branch; the
+    // body starts on a 32-byte boundary.
     void While(const Stmt& s) {
         int body = as_.NewLabel(), test = as_.NewLabel();
         as_.Jmp(test);
+        as_.Align(kLoopAlign);
         as_.Bind(body);
         Block(s.body);
         as_.Bind(test);
@@ -338,6 +303,7 @@ class Generator {
     }
 
     void If(const Stmt& s) {
+        if (ConditionalMove(s)) return;
         int otherwise = as_.NewLabel(), done = as_.NewLabel();
         Branch(s.cond, false, otherwise);
         Block(s.body);
@@ -347,12 +313,43 @@ class Generator {
         as_.Bind(done);
     }
 
+    bool ConditionalMove(const Stmt& s) {
+        const Stmt* then = MovableAssignment(s.body);
+        const Stmt* otherwise = s.elseBody.empty() ? nullptr : MovableAssignment(s.elseBody);
+        if (!then || (!s.elseBody.empty() && (!otherwise || otherwise->var != then->var)))
+            return false;
+        Operand dst = vars_[static_cast<size_t>(then->var)];
+        // Both values are held while the condition takes one more register.
+        if (!dst.IsReg() || expr_->FreeCount() < (otherwise ? 3 : 2)) return false;
+        Reg yes = Value(*then->expr);
+        std::optional<Reg> no;
+        if (otherwise) no = Value(*otherwise->expr);
+        Flags flags = expr_->Compare(s.cond);
+        if (no) as_.Mov(dst, R(*no)); // mov leaves the flags alone
+        if (flags.constant)
+            as_.Mov(dst, R(*flags.constant ? yes : no.value_or(dst.reg())));
+        else
+            as_.Cmov(flags.cc, dst.reg(), R(yes));
+        expr_->Free(yes);
+        if (no) expr_->Free(*no);
+        return true;
+    }
+
+    Reg Value(const Expr& e) {
+        expr_->BeginScope({&e});
+        Reg t = expr_->Alloc();
+        expr_->Into(e, t);
+        expr_->EndScope();
+        return t;
+    }
+
     const Program& program_;
     Assembler as_;
+    OutOfLine cold_;
     Runtime rt_{};
     std::vector<Operand> vars_;
-    size_t dataSize_ = 0;
-    size_t tempDepth_ = 0;
+    std::optional<ExprGen> expr_;
+    size_t dataFileSize_ = 0;
 };
 
 } // namespace

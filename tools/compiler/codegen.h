@@ -10,10 +10,11 @@ namespace ternok::tools {
 
 struct MachineCode {
     std::vector<uint8_t> text; // loaded at the code address given, entry at its start
-    size_t dataSize;           // bytes of zeroed variables at the data address given
+    size_t dataFileSize;       // zeroed bytes at the data address given: the variables
+    size_t dataMemSize;        // and the runtime's, with its output buffer after them
 };
 
-// Every variable lives in a register or in a quadword at `dataAddr`; the
+// Every variable lives in a register or in a quadword from `dataAddr` on; the
 // address must be below 2 GiB, since the code reaches it through disp32.
 MachineCode GenerateCode(const Program& program, int64_t dataAddr);
 

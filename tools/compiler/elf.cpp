@@ -11,7 +11,10 @@ constexpr int64_t kPage = 0x1000;
 constexpr int kElfHeaderSize = 64;
 constexpr int kProgramHeaderSize = 56;
 constexpr int kProgramHeaders = 3; // code, variables, and a non-executable stack
-constexpr int kHeadersSize = kElfHeaderSize + kProgramHeaders * kProgramHeaderSize;
+// The code starts on a 64-byte boundary, so that the code generator can align
+// its loops by their offsets.
+constexpr int kHeadersSize = 256;
+static_assert(kElfHeaderSize + kProgramHeaders * kProgramHeaderSize <= kHeadersSize);
 
 constexpr uint32_t kPtLoad = 1;
 constexpr uint32_t kPtGnuStack = 0x6474e551;
@@ -29,14 +32,14 @@ class Writer {
 };
 
 void ProgramHeader(Writer& w, uint32_t type, uint32_t flags, uint64_t offset, uint64_t addr,
-                   uint64_t size, uint64_t align) {
+                   uint64_t fileSize, uint64_t memSize, uint64_t align) {
     w.Put(type);
     w.Put(flags);
     w.Put(offset);
     w.Put(addr); // virtual
     w.Put(addr); // physical
-    w.Put(size); // in the file
-    w.Put(size); // in memory
+    w.Put(fileSize);
+    w.Put(memSize); // the rest is zeroed
     w.Put(align);
 }
 
@@ -45,7 +48,7 @@ void ProgramHeader(Writer& w, uint32_t type, uint32_t flags, uint64_t offset, ui
 const int64_t kCodeAddr = kImageBase + kHeadersSize;
 const int64_t kDataAddr = 0x10000000;
 
-std::string BuildElf(const std::vector<uint8_t>& text, size_t dataSize) {
+std::string BuildElf(const std::vector<uint8_t>& text, size_t dataFileSize, size_t dataMemSize) {
     uint64_t codeEnd = kHeadersSize + text.size();
     // The variables start on a page of their own, both in the file and in memory.
     uint64_t dataOffset = (codeEnd + kPage - 1) / kPage * kPage;
@@ -72,12 +75,13 @@ std::string BuildElf(const std::vector<uint8_t>& text, size_t dataSize) {
     w.Put<uint16_t>(0);
     w.Put<uint16_t>(0);
 
-    ProgramHeader(w, kPtLoad, kPfR | kPfX, 0, kImageBase, codeEnd, kPage);
-    ProgramHeader(w, kPtLoad, kPfR | kPfW, dataOffset, kDataAddr, dataSize, kPage);
-    ProgramHeader(w, kPtGnuStack, kPfR | kPfW, 0, 0, 0, 16);
+    ProgramHeader(w, kPtLoad, kPfR | kPfX, 0, kImageBase, codeEnd, codeEnd, kPage);
+    ProgramHeader(w, kPtLoad, kPfR | kPfW, dataOffset, kDataAddr, dataFileSize, dataMemSize, kPage);
+    ProgramHeader(w, kPtGnuStack, kPfR | kPfW, 0, 0, 0, 0, 16);
+    w.out.resize(kHeadersSize, '\0');
 
     w.out.append(reinterpret_cast<const char*>(text.data()), text.size());
-    w.out.resize(dataOffset + dataSize, '\0');
+    w.out.resize(dataOffset + dataFileSize, '\0');
     return w.out;
 }
 

@@ -9,11 +9,13 @@
 
 namespace ternok::tools {
 
-// Where the code and the variables are loaded; the code starts right after
-// the headers, which is also the entry point.
+// Where the code and the variables are loaded; the code starts after the
+// headers, on a 64-byte boundary, which is also the entry point.
 extern const int64_t kCodeAddr;
 extern const int64_t kDataAddr;
 
-std::string BuildElf(const std::vector<uint8_t>& text, size_t dataSize);
+// The variables' segment takes `dataMemSize` bytes in memory, of which the
+// first `dataFileSize` (zeros) stand in the file.
+std::string BuildElf(const std::vector<uint8_t>& text, size_t dataFileSize, size_t dataMemSize);
 
 } // namespace ternok::tools

@@ -8,11 +8,6 @@
 #include "compiler/elf.h"
 #include "compiler/parse.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace ternok::tools;
 
 namespace {
@@ -41,27 +36,6 @@ std::string ReadExecutableName() {
     return name;
 }
 
-// Written in place with the mode set explicitly, whatever the umask; a
-// program that is still running is replaced by a new file.
-void WriteExecutable(const std::string& name, const std::string& image) {
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
-    if (fd < 0 && errno == ETXTBSY && unlink(name.c_str()) == 0)
-        fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
-    // The longest text around the name leaves it 46 columns of a line.
-    std::string shown = NameForMessage(name, 46);
-    if (fd < 0) Fail(kCannotWrite, "Не открывается файл " + shown + " для записи.");
-    bool ok = fchmod(fd, 0755) == 0;
-    size_t done = 0;
-    while (ok && done < image.size()) {
-        ssize_t n = write(fd, image.data() + done, image.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    ok = close(fd) == 0 && ok;
-    if (!ok) Fail(kCannotWrite, "Не записывается файл " + shown + ".");
-}
-
 } // namespace
 
 int main() {
@@ -69,6 +43,9 @@ int main() {
     std::string name = ReadExecutableName();
     Program program = ParseProgram(tokens);
     MachineCode code = GenerateCode(program, kDataAddr);
-    WriteExecutable(name, BuildElf(code.text, code.dataSize));
+    // The mode is set explicitly, whatever the umask. The longest text around
+    // the name leaves it 46 columns of a line.
+    WriteOutputOrFail(name, BuildElf(code.text, code.dataFileSize, code.dataMemSize), 0755,
+                      NameForMessage(name, 46));
     return 0;
 }

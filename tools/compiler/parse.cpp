@@ -6,6 +6,8 @@
 #include <charconv>
 #include <initializer_list>
 #include <map>
+#include <optional>
+#include <string>
 
 namespace ternok::tools {
 
@@ -69,6 +71,7 @@ struct Parser {
     const TokenFile& file;
     size_t pos = 0;
     int loopDepth = 0;
+    std::optional<Kind> condition_; // while the left side of a condition is read
     Program program;
     std::map<std::string, int> varIndex;
 
@@ -84,7 +87,28 @@ struct Parser {
     }
 
     [[noreturn]] void Error(int code, std::string_view what) const {
-        FailAt(code, file.lines, Here(), what);
+        FailAt(code, file.lines, Here(), Habit().value_or(std::string(what)));
+    }
+
+    // A number written straight before a name, as in 2x: whatever the
+    // parser expected there, the student left out an operator.
+    std::optional<std::string> Habit() const {
+        const Token* t = Peek();
+        if (!t || pos == 0 || t->kind != Kind::kName) return std::nullopt;
+        const Token& before = file.tokens[pos - 1];
+        if (before.kind != Kind::kNumber || before.line != t->line ||
+            before.col + TokenWidth(before) != t->col)
+            return std::nullopt;
+        if (before.text.size() + t->text.size() > 12)
+            return "число и имя подряд: нужен знак операции";
+        return "число и имя подряд: нужен знак, " + before.text + " * " + t->text;
+    }
+
+    bool AtWord(std::string_view word) const { return At(Kind::kName) && Peek()->text == word; }
+
+    // "and" or "or" where a condition should end: the language has neither.
+    void NoConnective(int code) const {
+        if (AtWord("and") || AtWord("or")) Error(code, "в условии одно сравнение: and и or нет");
     }
 
     // Something that should follow the previous token is missing. When the
@@ -136,6 +160,10 @@ struct Parser {
         if (t && t->kind == Kind::kLParen) {
             ++pos;
             ExprPtr inner = Expression();
+            if (condition_ && AtComparison())
+                Error(kNoCloseParen, condition_ == Kind::kIf
+                                         ? "условие пишется без скобок: if a < b then"
+                                         : "условие пишется без скобок: while a < b do");
             Expect(Kind::kRParen, kNoCloseParen, "отсутствует символ ) в выражении");
             return inner;
         }
@@ -171,10 +199,19 @@ struct Parser {
         return e;
     }
 
+    bool AtComparison() const {
+        for (Kind k : {Kind::kEq, Kind::kNe, Kind::kLt, Kind::kGt, Kind::kLe, Kind::kGe})
+            if (At(k)) return true;
+        return false;
+    }
+
     // cond = expr ("=" | "<>" | "<" | ">" | "<=" | ">=") expr
-    Condition Cond() {
+    // `keyword` is the if or the while it belongs to.
+    Condition Cond(Kind keyword) {
         Condition c;
+        condition_ = keyword;
         c.lhs = Expression();
+        condition_.reset();
         const Token* t = Peek();
         switch (t ? t->kind : Kind::kName) {
         case Kind::kEq:
@@ -196,18 +233,22 @@ struct Parser {
             c.rel = Relation::kGe;
             break;
         default:
+            NoConnective(kBadComparison);
             Error(kBadComparison, "неверная операция сравнения");
         }
         ++pos;
+        if (c.rel == Relation::kEq && At(Kind::kEq))
+            Error(kNoOperand, "сравнение пишется одним знаком =");
         c.rhs = Expression();
         return c;
     }
 
     // block = stmt { ";" stmt }
     // It ends at one of `closers`; the end of the text or another block's
-    // closer means this block's closer is missing.
+    // closer means this block's closer is missing. Anything else after a
+    // statement is 249, said as what may come there: `expected`.
     std::vector<Stmt> Block(std::initializer_list<Kind> closers, int missingCode,
-                            std::string_view missingWhat) {
+                            std::string_view missingWhat, std::string_view expected) {
         std::vector<Stmt> body;
         for (;;) {
             Statement(body);
@@ -218,7 +259,7 @@ struct Parser {
             for (Kind k : closers)
                 if (At(k)) return body;
             if (!Peek() || IsCloser(Peek()->kind)) Error(missingCode, missingWhat);
-            Missing(kNoSemicolon, "отсутствует символ ;");
+            Missing(kNoSemicolon, expected);
         }
     }
 
@@ -250,21 +291,25 @@ struct Parser {
             ++pos;
             s.kind = StmtKind::kWhile;
             ++loopDepth;
-            s.cond = Cond();
+            s.cond = Cond(Kind::kWhile);
+            NoConnective(kNoDo);
             Expect(Kind::kDo, kNoDo, "отсутствует do в цикле while");
-            s.body = Block({Kind::kOd}, kNoOd, "отсутствует od в цикле while");
+            s.body =
+                Block({Kind::kOd}, kNoOd, "отсутствует od в цикле while", "ожидается ; или od");
             --loopDepth;
             ++pos;
             break;
         case Kind::kIf:
             ++pos;
             s.kind = StmtKind::kIf;
-            s.cond = Cond();
+            s.cond = Cond(Kind::kIf);
+            NoConnective(kNoThen);
             Expect(Kind::kThen, kNoThen, "отсутствует then");
-            s.body = Block({Kind::kElse, Kind::kFi}, kNoFi, "отсутствует fi");
+            s.body = Block({Kind::kElse, Kind::kFi}, kNoFi, "отсутствует fi",
+                           "ожидается ;, else или fi");
             if (At(Kind::kElse)) {
                 ++pos;
-                s.elseBody = Block({Kind::kFi}, kNoFi, "отсутствует fi");
+                s.elseBody = Block({Kind::kFi}, kNoFi, "отсутствует fi", "ожидается ; или fi");
             }
             ++pos;
             break;
@@ -278,7 +323,7 @@ struct Parser {
     Program Parse() {
         if (file.tokens.empty()) Error(kNoBegin, "текст пуст: отсутствует begin");
         Expect(Kind::kBegin, kNoBegin, "отсутствует begin");
-        program.body = Block({Kind::kEnd}, kNoEnd, "отсутствует end");
+        program.body = Block({Kind::kEnd}, kNoEnd, "отсутствует end", "ожидается ; или end");
         ++pos;
         if (Peek()) Error(kNotEndingOnEnd, "программа не заканчивается на end");
         return std::move(program);

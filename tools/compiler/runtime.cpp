@@ -1,5 +1,6 @@
 #include "compiler/runtime.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace ternok::tools {
@@ -7,74 +8,145 @@ namespace ternok::tools {
 namespace {
 
 constexpr int kSysWrite = 1;
+constexpr int kSysIoctl = 16;
 constexpr int kSysExitGroup = 231;
+constexpr int kTcgets = 0x5401;
+constexpr int kEintr = 4;
 constexpr std::string_view kDivZeroMessage = "Деление на ноль\n";
+// A value takes at most 21 bytes ("-9223372036854775808\n"); it is copied
+// into the buffer as three quadwords.
+constexpr int kCopy = 24;
+// What the output routine uses and keeps for the variables that may live there.
+constexpr Reg kPrintSaves[] = {RSI, RDI, R11};
 
-void Exit(Assembler& as, int status) {
+void ExitWith(Assembler& as, int status) {
     as.MovImm(RDI, status);
     as.MovImm(RAX, kSysExitGroup);
     as.Syscall();
 }
 
-// Digits are written backwards into 32 bytes below the stack pointer: at
-// most 19 digits, a sign and the newline.
-void EmitPrint(Assembler& as, int entry) {
-    int positive = as.NewLabel(), digit = as.NewLabel(), write = as.NewLabel();
-    as.Bind(entry);
+// The digits are written backwards below the stack pointer, into the 128
+// bytes that no signal delivery touches, then copied into the buffer.
+void EmitPrint(Assembler& as, const Runtime& rt) {
+    int digit = as.NewLabel(), copy = as.NewLabel(), write = as.NewLabel(), done = as.NewLabel();
+    as.Bind(rt.print);
+    for (Reg r : kPrintSaves) as.Push(r);
     as.Mov(Operand::R(RDI), Operand::R(RAX)); // the sign, for later
-    as.Op(Alu::kSub, Operand::R(RSP), Operand::I(32));
-    as.Raw({0x48, 0x8D, 0x74, 0x24, 0x20}); // lea rsi, [rsp+32]
+    as.Mov(Operand::R(RCX), Operand::R(RAX)); // the magnitude, as unsigned:
+    as.Neg(Operand::R(RCX));                  // INT64_MIN stays 2^63
+    as.Cmov(Cc::kS, RCX, Operand::R(RAX));
+    as.Lea(RSI, Mem{RSP, kNoReg, 1, -1});
+    as.MovByte(Mem{RSI}, '\n');
+    as.Align(16);
+    as.Bind(digit); // rcx = rcx / 10, its last digit below rsi
+    as.MovImm(RAX, static_cast<int64_t>(0xCCCCCCCCCCCCCCCDull));
+    as.MulWide(Operand::R(RCX));
+    as.Shr(RDX, 3);
+    as.Lea(RAX, Mem{RDX, RDX, 4, 0});
+    as.Op(Alu::kAdd, Operand::R(RAX), Operand::R(RAX));
+    as.Op(Alu::kSub, Operand::R(RCX), Operand::R(RAX));
+    as.Op(Alu::kAdd, Operand::R(RCX), Operand::I('0'));
     as.Op(Alu::kSub, Operand::R(RSI), Operand::I(1));
-    as.Raw({0xC6, 0x06, '\n'}); // mov byte [rsi], '\n'
-    as.Op(Alu::kCmp, Operand::R(RAX), Operand::I(0));
-    as.Jcc(Cc::kGe, positive);
-    as.Neg(Operand::R(RAX)); // INT64_MIN stays 2^63, right as unsigned
-    as.Bind(positive);
-    as.MovImm(RCX, 10);
-    as.Bind(digit);
-    as.MovImm(RDX, 0);
-    as.Raw({0x48, 0xF7, 0xF1}); // div rcx (unsigned)
-    as.Raw({0x80, 0xC2, '0'});  // add dl, '0'
-    as.Op(Alu::kSub, Operand::R(RSI), Operand::I(1));
-    as.Raw({0x88, 0x16}); // mov [rsi], dl
-    as.Op(Alu::kCmp, Operand::R(RAX), Operand::I(0));
+    as.MovByte(Mem{RSI}, RCX);
+    as.Mov(Operand::R(RCX), Operand::R(RDX));
+    as.Test(Operand::R(RCX), RCX);
     as.Jcc(Cc::kNe, digit);
-    as.Op(Alu::kCmp, Operand::R(RDI), Operand::I(0));
-    as.Jcc(Cc::kGe, write);
+    as.Test(Operand::R(RDI), RDI);
+    as.Jcc(Cc::kNs, copy);
     as.Op(Alu::kSub, Operand::R(RSI), Operand::I(1));
-    as.Raw({0xC6, 0x06, '-'}); // mov byte [rsi], '-'
+    as.MovByte(Mem{RSI}, '-');
+    as.Bind(copy);
+    as.Mov(Operand::R(RDX), Operand::M(rt.data.used));
+    for (int32_t at = 0; at < kCopy; at += 8) {
+        as.Mov(Operand::R(RAX), Operand::M(Mem{RSI, kNoReg, 1, at}));
+        as.Mov(Operand::M(Mem{RDX, kNoReg, 1, static_cast<int32_t>(rt.data.buffer + at)}),
+               Operand::R(RAX));
+    }
+    as.Mov(Operand::R(RAX), Operand::R(RSP));
+    as.Op(Alu::kSub, Operand::R(RAX), Operand::R(RSI));
+    as.Op(Alu::kAdd, Operand::R(RDX), Operand::R(RAX));
+    as.Mov(Operand::M(rt.data.used), Operand::R(RDX));
+    as.Op(Alu::kCmp, Operand::M(rt.data.lineMode), Operand::I(0));
+    as.Jcc(Cc::kNe, write);
+    as.Op(Alu::kCmp, Operand::R(RDX), Operand::I(kOutBufferSize - kCopy));
+    as.Jcc(Cc::kA, write);
+    as.Bind(done);
+    for (auto r = std::rbegin(kPrintSaves); r != std::rend(kPrintSaves); ++r) as.Pop(*r);
+    as.Ret();
     as.Bind(write);
-    as.Raw({0x48, 0x8D, 0x54, 0x24, 0x20}); // lea rdx, [rsp+32]
-    as.Op(Alu::kSub, Operand::R(RDX), Operand::R(RSI));
+    as.Call(rt.flush);
+    as.Jmp(done);
+}
+
+// Writes what the buffer holds, again after a short write or EINTR. Any
+// other failure (a closed descriptor, a full disk, a pipe without a reader
+// when SIGPIPE is ignored) drops the output, as a C program's stdio does.
+void EmitFlush(Assembler& as, const Runtime& rt) {
+    int loop = as.NewLabel(), done = as.NewLabel();
+    as.Bind(rt.flush);
+    as.MovImm(RSI, rt.data.buffer);
+    as.Mov(Operand::R(RDX), Operand::M(rt.data.used));
+    as.Bind(loop);
+    as.Test(Operand::R(RDX), RDX);
+    as.Jcc(Cc::kE, done);
     as.MovImm(RDI, 1);
     as.MovImm(RAX, kSysWrite);
     as.Syscall();
-    as.Op(Alu::kAdd, Operand::R(RSP), Operand::I(32));
+    as.Op(Alu::kCmp, Operand::R(RAX), Operand::I(-kEintr));
+    as.Jcc(Cc::kE, loop);
+    as.Test(Operand::R(RAX), RAX);
+    as.Jcc(Cc::kLe, done);
+    as.Op(Alu::kAdd, Operand::R(RSI), Operand::R(RAX));
+    as.Op(Alu::kSub, Operand::R(RDX), Operand::R(RAX));
+    as.Jmp(loop);
+    as.Bind(done);
+    as.Mov(Operand::M(rt.data.used), Operand::I(0));
     as.Ret();
 }
 
-void EmitDivZero(Assembler& as, int entry) {
+void EmitDivZero(Assembler& as, const Runtime& rt) {
     int message = as.NewLabel();
-    as.Bind(entry);
+    as.Bind(rt.divZero);
+    as.Call(rt.flush);
     as.MovImm(RDX, static_cast<int64_t>(kDivZeroMessage.size()));
     as.LeaRip(RSI, message);
     as.MovImm(RDI, 2);
     as.MovImm(RAX, kSysWrite);
     as.Syscall();
-    Exit(as, 1);
+    ExitWith(as, 1);
     as.Bind(message);
     as.Bytes(kDivZeroMessage.data(), kDivZeroMessage.size());
 }
 
 } // namespace
 
-Runtime DeclareRuntime(Assembler& as) { return {as.NewLabel(), as.NewLabel()}; }
+Runtime DeclareRuntime(Assembler& as, RuntimeData data) {
+    return {data, as.NewLabel(), as.NewLabel(), as.NewLabel()};
+}
 
-void EmitExit(Assembler& as) { Exit(as, 0); }
+// isatty(1), as ioctl(1, TCGETS) into the red zone.
+void EmitStart(Assembler& as, const Runtime& rt) {
+    int notTerminal = as.NewLabel();
+    as.MovImm(RDI, 1);
+    as.MovImm(RSI, kTcgets);
+    as.Lea(RDX, Mem{RSP, kNoReg, 1, -64});
+    as.MovImm(RAX, kSysIoctl);
+    as.Syscall();
+    as.Test(Operand::R(RAX), RAX);
+    as.Jcc(Cc::kNe, notTerminal);
+    as.Mov(Operand::M(rt.data.lineMode), Operand::I(1));
+    as.Bind(notTerminal);
+}
+
+void EmitExit(Assembler& as, const Runtime& rt) {
+    as.Call(rt.flush);
+    ExitWith(as, 0);
+}
 
 void EmitRuntime(Assembler& as, const Runtime& rt) {
-    EmitPrint(as, rt.print);
-    EmitDivZero(as, rt.divZero);
+    EmitPrint(as, rt);
+    EmitFlush(as, rt);
+    EmitDivZero(as, rt);
 }
 
 } // namespace ternok::tools

@@ -1,20 +1,40 @@
-// The generated program's own runtime: decimal output through write(2), the
-// stop on division by zero, and exit. No C library is involved.
+// The generated program's own runtime: buffered decimal output through
+// write(2), the stop on division by zero, and exit. No C library is involved.
 #pragma once
 
 #include "compiler/x86.h"
 
+#include <cstdint>
+
 namespace ternok::tools {
 
-struct Runtime {
-    int print; // call with the value in rax; keeps every register but rax, rcx, rdx, rsi, rdi, r11
-    int divZero; // jump here: prints the message and exits with status 1
+// Output is collected in a buffer and written when it is nearly full, at the
+// end and before the division-by-zero message; when standard output is a
+// terminal, after each value, so that a running program shows what it printed.
+constexpr int64_t kOutBufferSize = 16384;
+
+// Where the runtime keeps its state: two quadwords (the bytes in the buffer,
+// and whether output is line by line) and the buffer.
+struct RuntimeData {
+    int64_t used;
+    int64_t lineMode;
+    int64_t buffer;
 };
 
-Runtime DeclareRuntime(Assembler& as);
+struct Runtime {
+    RuntimeData data;
+    int print;   // call with the value in rax; changes rax, rcx and rdx only
+    int divZero; // jump here: writes the output, the message, and exits with status 1
+    int flush;   // call: writes the buffer out; changes what print changes
+};
 
-// The end of the program: exit with status 0.
-void EmitExit(Assembler& as);
+Runtime DeclareRuntime(Assembler& as, RuntimeData data);
+
+// The start of the program: line by line output for a terminal.
+void EmitStart(Assembler& as, const Runtime& rt);
+
+// The end of the program: the output written, exit with status 0.
+void EmitExit(Assembler& as, const Runtime& rt);
 
 void EmitRuntime(Assembler& as, const Runtime& rt);
 

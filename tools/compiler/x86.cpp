@@ -1,12 +1,14 @@
 #include "compiler/x86.h"
 
 #include <cstring>
+#include <utility>
 
 namespace ternok::tools {
 
 Cc Negate(Cc cc) { return static_cast<Cc>(static_cast<uint8_t>(cc) ^ 1); }
 
 bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+bool FitsInt8(int64_t v) { return v >= -128 && v <= 127; }
 
 // ---- Labels ----
 
@@ -19,29 +21,51 @@ void Assembler::Bind(int label) {
     labels_[static_cast<size_t>(label)] = static_cast<int64_t>(code_.size());
 }
 
+void Assembler::Align(int bytes) {
+    // The recommended no-operations of one to eight bytes.
+    static const std::vector<uint8_t> kNops[] = {{},
+                                                 {0x90},
+                                                 {0x66, 0x90},
+                                                 {0x0F, 0x1F, 0x00},
+                                                 {0x0F, 0x1F, 0x40, 0x00},
+                                                 {0x0F, 0x1F, 0x44, 0x00, 0x00},
+                                                 {0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00},
+                                                 {0x0F, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00},
+                                                 {0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00}};
+    size_t pad = (static_cast<size_t>(bytes) - code_.size() % static_cast<size_t>(bytes)) %
+                 static_cast<size_t>(bytes);
+    while (pad > 0) {
+        size_t n = pad < 8 ? pad : 8;
+        code_.insert(code_.end(), kNops[n].begin(), kNops[n].end());
+        pad -= n;
+    }
+}
+
 void Assembler::Fixup(int label) {
     patches_.push_back({code_.size(), label});
     Emit32(0);
 }
 
 void Assembler::Jmp(int label) {
-    code_.push_back(0xE9);
+    Emit8(0xE9);
     Fixup(label);
 }
 
 void Assembler::Jcc(Cc cc, int label) {
-    Raw({0x0F, static_cast<uint8_t>(0x80 | static_cast<uint8_t>(cc))});
+    Emit8(0x0F);
+    Emit8(0x80 | static_cast<uint8_t>(cc));
     Fixup(label);
 }
 
 void Assembler::Call(int label) {
-    code_.push_back(0xE8);
+    Emit8(0xE8);
     Fixup(label);
 }
 
 void Assembler::LeaRip(Reg dst, int label) {
-    Raw({static_cast<uint8_t>(0x48 | ((dst >> 3) << 2)), 0x8D,
-         static_cast<uint8_t>(0x05 | ((dst & 7) << 3))});
+    Emit8(0x48 | ((dst >> 3) << 2));
+    Emit8(0x8D);
+    Emit8(0x05 | ((dst & 7) << 3));
     Fixup(label);
 }
 
@@ -68,140 +92,140 @@ void Assembler::Bytes(const void* data, size_t size) {
     code_.insert(code_.end(), p, p + size);
 }
 
-void Assembler::Raw(std::initializer_list<uint8_t> bytes) { code_.insert(code_.end(), bytes); }
+void Assembler::Encode(std::initializer_list<uint8_t> opcode, int reg, const Operand& rm,
+                       bool wide) {
+    const Mem& m = rm.mem;
+    bool isMem = rm.kind == Operand::kMem;
+    int b = isMem ? m.base : static_cast<int>(rm.value);
+    uint8_t rex = static_cast<uint8_t>((wide ? 8 : 0) | ((reg >> 3 & 1) << 2));
+    if (isMem && m.index != kNoReg) rex |= static_cast<uint8_t>((m.index >> 3 & 1) << 1);
+    if (b != kNoReg) rex |= static_cast<uint8_t>(b >> 3 & 1);
+    if (rex) Emit8(0x40 | rex);
+    code_.insert(code_.end(), opcode);
+    uint8_t r = static_cast<uint8_t>((reg & 7) << 3);
+    if (!isMem) return Emit8(0xC0 | r | (b & 7));
 
-// REX.W with the high bits of the ModRM reg field and of a register operand.
-void Assembler::Rex(int reg, const Operand& rm) {
-    uint8_t rex = 0x48 | static_cast<uint8_t>((reg >> 3) << 2);
-    if (rm.kind == Operand::kReg) rex |= static_cast<uint8_t>(rm.value >> 3);
-    code_.push_back(rex);
-}
-
-// A register operand, or an absolute address through a SIB byte with neither
-// base nor index.
-void Assembler::ModRm(int reg, const Operand& rm) {
-    if (rm.kind == Operand::kReg) {
-        code_.push_back(static_cast<uint8_t>(0xC0 | ((reg & 7) << 3) | (rm.value & 7)));
-        return;
+    uint8_t scale = m.scale == 8 ? 3 : m.scale == 4 ? 2 : m.scale == 2 ? 1 : 0;
+    uint8_t index = static_cast<uint8_t>(m.index == kNoReg ? 4 : m.index & 7);
+    if (m.base == kNoReg) { // disp32 alone, or with an index
+        Emit8(0x04 | r);
+        Emit8(static_cast<uint8_t>(scale << 6 | index << 3 | 5));
+        return Emit32(m.disp);
     }
-    Raw({static_cast<uint8_t>(0x04 | ((reg & 7) << 3)), 0x25});
-    Emit32(rm.value);
+    uint8_t mod = (m.disp == 0 && (b & 7) != 5) ? 0 : FitsInt8(m.disp) ? 1 : 2;
+    if (m.index == kNoReg && (b & 7) != 4) {
+        Emit8(static_cast<uint8_t>(mod << 6 | r | (b & 7)));
+    } else {
+        Emit8(static_cast<uint8_t>(mod << 6 | r | 4));
+        Emit8(static_cast<uint8_t>(scale << 6 | index << 3 | (b & 7)));
+    }
+    if (mod == 1) Emit8(m.disp);
+    if (mod == 2) Emit32(m.disp);
 }
 
 // ---- Instructions ----
 
 void Assembler::MovImm(Reg dst, int64_t value) {
-    if (value == 0) return Op(Alu::kXor, Operand::R(dst), Operand::R(dst));
+    if (value == 0) return Encode({0x31}, dst, Operand::R(dst), false); // xor r32, r32
     if (value > 0 && value <= UINT32_MAX) { // mov r32, imm32 zero-extends
-        if (dst >= R8) code_.push_back(0x41);
-        code_.push_back(static_cast<uint8_t>(0xB8 + (dst & 7)));
+        if (dst >= R8) Emit8(0x41);
+        Emit8(0xB8 + (dst & 7));
         return Emit32(value);
     }
     if (FitsInt32(value)) return Mov(Operand::R(dst), Operand::I(value));
-    Rex(0, Operand::R(dst));
-    code_.push_back(static_cast<uint8_t>(0xB8 + (dst & 7)));
+    Emit8(0x48 | (dst >> 3));
+    Emit8(0xB8 + (dst & 7));
     Emit64(value);
 }
 
 void Assembler::Mov(Operand dst, Operand src) {
     if (src.kind == Operand::kImm) { // mov r/m64, imm32
-        Rex(0, dst);
-        code_.push_back(0xC7);
-        ModRm(0, dst);
+        Encode({0xC7}, 0, dst);
         return Emit32(src.value);
     }
-    if (dst.kind == Operand::kReg) { // mov r64, r/m64
-        Rex(static_cast<int>(dst.value), src);
-        code_.push_back(0x8B);
-        return ModRm(static_cast<int>(dst.value), src);
+    if (dst.IsReg()) {
+        if (src.IsReg(dst.reg())) return;
+        return Encode({0x8B}, dst.reg(), src);
     }
-    Rex(static_cast<int>(src.value), dst); // mov m64, r64
-    code_.push_back(0x89);
-    ModRm(static_cast<int>(src.value), dst);
+    Encode({0x89}, src.reg(), dst);
+}
+
+void Assembler::MovByte(Mem dst, uint8_t value) {
+    Encode({0xC6}, 0, Operand::M(dst), false);
+    Emit8(value);
+}
+
+void Assembler::MovByte(Mem dst, Reg low) { Encode({0x88}, low, Operand::M(dst), false); }
+
+// With a scale of 1, base and index may trade places: RBP and R13 as the
+// base need a displacement, which costs a slower lea.
+void Assembler::Lea(Reg dst, Mem src) {
+    if (src.scale == 1 && src.disp == 0 && src.index != kNoReg && (src.base & 7) == 5 &&
+        (src.index & 7) != 5)
+        std::swap(src.base, src.index);
+    Encode({0x8D}, dst, Operand::M(src));
 }
 
 void Assembler::Op(Alu op, Operand dst, Operand src) {
     struct Codes {
         uint8_t ext, toRm, toReg;
     };
-    static constexpr Codes kCodes[] = {
-        {0, 0x01, 0x03}, {5, 0x29, 0x2B}, {7, 0x39, 0x3B}, {6, 0x31, 0x33}};
+    static constexpr Codes kCodes[] = {{0, 0x01, 0x03}, {1, 0x09, 0x0B}, {4, 0x21, 0x23},
+                                       {5, 0x29, 0x2B}, {6, 0x31, 0x33}, {7, 0x39, 0x3B}};
     const Codes& c = kCodes[static_cast<int>(op)];
     if (src.kind == Operand::kImm) {
-        bool small = src.value >= -128 && src.value <= 127;
-        Rex(0, dst);
-        code_.push_back(small ? 0x83 : 0x81);
-        ModRm(c.ext, dst);
-        if (small) return code_.push_back(static_cast<uint8_t>(src.value));
-        return Emit32(src.value);
+        bool small = FitsInt8(src.value);
+        Encode({static_cast<uint8_t>(small ? 0x83 : 0x81)}, c.ext, dst);
+        return small ? Emit8(src.value) : Emit32(src.value);
     }
-    if (dst.kind == Operand::kReg) {
-        Rex(static_cast<int>(dst.value), src);
-        code_.push_back(c.toReg);
-        return ModRm(static_cast<int>(dst.value), src);
+    if (dst.IsReg()) return Encode({c.toReg}, dst.reg(), src);
+    Encode({c.toRm}, src.reg(), dst);
+}
+
+void Assembler::Test(Operand a, Reg b) { Encode({0x85}, b, a); }
+
+void Assembler::Imul(Reg dst, Operand src) { Encode({0x0F, 0xAF}, dst, src); }
+
+void Assembler::Imul(Reg dst, Operand src, int32_t factor) {
+    if (FitsInt8(factor)) {
+        Encode({0x6B}, dst, src);
+        return Emit8(factor);
     }
-    Rex(static_cast<int>(src.value), dst);
-    code_.push_back(c.toRm);
-    ModRm(static_cast<int>(src.value), dst);
+    Encode({0x69}, dst, src);
+    Emit32(factor);
 }
 
-void Assembler::Imul(Reg dst, Operand src) {
-    if (src.kind == Operand::kImm) { // imul r64, r/m64, imm32
-        Rex(dst, Operand::R(dst));
-        code_.push_back(0x69);
-        ModRm(dst, Operand::R(dst));
-        return Emit32(src.value);
-    }
-    Rex(dst, src);
-    Raw({0x0F, 0xAF});
-    ModRm(dst, src);
+void Assembler::Cmov(Cc cc, Reg dst, Operand src) {
+    Encode({0x0F, static_cast<uint8_t>(0x40 | static_cast<uint8_t>(cc))}, dst, src);
 }
 
-void Assembler::Neg(Operand dst) {
-    Rex(0, dst);
-    code_.push_back(0xF7);
-    ModRm(3, dst);
+void Assembler::Neg(Operand dst) { Encode({0xF7}, 3, dst); }
+void Assembler::Cqo() { Bytes("\x48\x99", 2); }
+void Assembler::Idiv(Operand divisor) { Encode({0xF7}, 7, divisor); }
+void Assembler::ImulWide(Operand factor) { Encode({0xF7}, 5, factor); }
+void Assembler::MulWide(Operand factor) { Encode({0xF7}, 4, factor); }
+
+void Assembler::Shift(int ext, Reg dst, int bits) {
+    if (bits == 1) return Encode({0xD1}, ext, Operand::R(dst));
+    Encode({0xC1}, ext, Operand::R(dst));
+    Emit8(bits);
 }
 
-void Assembler::Cqo() { Raw({0x48, 0x99}); }
+void Assembler::Shl(Reg dst, int bits) { Shift(4, dst, bits); }
+void Assembler::Shr(Reg dst, int bits) { Shift(5, dst, bits); }
+void Assembler::Sar(Reg dst, int bits) { Shift(7, dst, bits); }
 
-void Assembler::Idiv(Reg divisor) {
-    Rex(0, Operand::R(divisor));
-    code_.push_back(0xF7);
-    ModRm(7, Operand::R(divisor));
-}
-
-void Assembler::MulWide(Reg factor) {
-    Rex(0, Operand::R(factor));
-    code_.push_back(0xF7);
-    ModRm(5, Operand::R(factor));
-}
-
-void Assembler::Sar(Reg dst, int bits) {
-    Rex(0, Operand::R(dst));
-    code_.push_back(0xC1);
-    ModRm(7, Operand::R(dst));
-    code_.push_back(static_cast<uint8_t>(bits));
-}
-
-void Assembler::Shr(Reg dst, int bits) {
-    Rex(0, Operand::R(dst));
-    code_.push_back(0xC1);
-    ModRm(5, Operand::R(dst));
-    code_.push_back(static_cast<uint8_t>(bits));
-}
-
-void Assembler::Syscall() { Raw({0x0F, 0x05}); }
-void Assembler::Ret() { code_.push_back(0xC3); }
+void Assembler::Syscall() { Bytes("\x0F\x05", 2); }
+void Assembler::Ret() { Emit8(0xC3); }
 
 void Assembler::Push(Reg r) {
-    if (r >= R8) code_.push_back(0x41);
-    code_.push_back(static_cast<uint8_t>(0x50 + (r & 7)));
+    if (r >= R8) Emit8(0x41);
+    Emit8(0x50 + (r & 7));
 }
 
 void Assembler::Pop(Reg r) {
-    if (r >= R8) code_.push_back(0x41);
-    code_.push_back(static_cast<uint8_t>(0x58 + (r & 7)));
+    if (r >= R8) Emit8(0x41);
+    Emit8(0x58 + (r & 7));
 }
 
 } // namespace ternok::tools

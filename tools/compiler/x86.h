@@ -10,11 +10,16 @@
 namespace ternok::tools {
 
 enum Reg : int { RAX, RCX, RDX, RBX, RSP, RBP, RSI, RDI, R8, R9, R10, R11, R12, R13, R14, R15 };
+constexpr int kNoReg = -1;
 
-// Condition codes as they appear in Jcc's opcode.
+// Condition codes as they appear in Jcc's, SETcc's and CMOVcc's opcodes.
 enum class Cc : uint8_t {
+    kB = 0x2,
+    kAe = 0x3,
     kE = 0x4,
     kNe = 0x5,
+    kBe = 0x6,
+    kA = 0x7,
     kS = 0x8,
     kNs = 0x9,
     kL = 0xC,
@@ -25,54 +30,88 @@ enum class Cc : uint8_t {
 
 Cc Negate(Cc cc);
 
-// A 64-bit operand: a register, a quadword at an absolute address below 2 GiB,
-// or a 32-bit immediate that the processor sign-extends.
+// A quadword in memory: [base + index * scale + disp], any part left out.
+struct Mem {
+    int base = kNoReg;
+    int index = kNoReg; // never RSP
+    int scale = 1;      // 1, 2, 4 or 8
+    int32_t disp = 0;
+};
+
+// A 64-bit operand: a register, a quadword in memory, or an immediate. An
+// instruction that takes an immediate takes a 32-bit one that the processor
+// sign-extends, unless it says otherwise.
 struct Operand {
     enum Kind { kReg, kMem, kImm } kind;
-    int64_t value; // the register number, the address or the immediate
+    int64_t value = 0; // the register number or the immediate
+    Mem mem{};
 
-    static Operand R(Reg r) { return {kReg, r}; }
-    static Operand M(int64_t addr) { return {kMem, addr}; }
-    static Operand I(int64_t imm) { return {kImm, imm}; }
-    bool IsReg(Reg r) const { return kind == kReg && value == r; }
+    static Operand R(int r) { return {kReg, r, {}}; }
+    static Operand M(int64_t addr) {
+        return {kMem, 0, {kNoReg, kNoReg, 1, static_cast<int32_t>(addr)}};
+    }
+    static Operand M(Mem m) { return {kMem, 0, m}; }
+    static Operand I(int64_t imm) { return {kImm, imm, {}}; }
+    // The quadword on top of the stack.
+    static Operand Top() { return M(Mem{RSP, kNoReg, 1, 0}); }
+
+    bool IsReg() const { return kind == kReg; }
+    bool IsReg(int r) const { return kind == kReg && value == r; }
+    Reg reg() const { return static_cast<Reg>(value); }
 };
 
 bool FitsInt32(int64_t v);
+bool FitsInt8(int64_t v);
 
-enum class Alu { kAdd, kSub, kCmp, kXor };
+enum class Alu { kAdd, kOr, kAnd, kSub, kXor, kCmp };
 
 class Assembler {
   public:
     int NewLabel();
     void Bind(int label);
+    // Pads with no-operations up to a multiple of `bytes`.
+    void Align(int bytes);
+    size_t Size() const { return code_.size(); }
+
     void Jmp(int label);
     void Jcc(Cc cc, int label);
     void Call(int label);
     void LeaRip(Reg dst, int label); // dst = address of the label
 
-    void MovImm(Reg dst, int64_t value);
-    void Mov(Operand dst, Operand src); // not memory to memory
-    void Op(Alu op, Operand dst, Operand src);
+    void MovImm(Reg dst, int64_t value); // any 64-bit value, in the shortest form
+    void Mov(Operand dst, Operand src);  // not memory to memory
+    void MovByte(Mem dst, uint8_t value);
+    void MovByte(Mem dst, Reg low); // the register's low byte; RAX to RBX only
+    void Lea(Reg dst, Mem src);
+    void Op(Alu op, Operand dst, Operand src); // not memory to memory
+    void Test(Operand a, Reg b);
     void Imul(Reg dst, Operand src);
+    void Imul(Reg dst, Operand src, int32_t factor); // dst = src * factor
+    void Cmov(Cc cc, Reg dst, Operand src);
     void Neg(Operand dst);
     void Cqo();
-    void Idiv(Reg divisor);
-    void MulWide(Reg factor); // rdx:rax = rax * factor, signed
+    void Idiv(Operand divisor);    // rax = rdx:rax / divisor, signed
+    void ImulWide(Operand factor); // rdx:rax = rax * factor, signed
+    void MulWide(Operand factor);  // rdx:rax = rax * factor, unsigned
+    void Shl(Reg dst, int bits);
     void Sar(Reg dst, int bits);
     void Shr(Reg dst, int bits);
     void Syscall();
     void Ret();
     void Push(Reg r);
     void Pop(Reg r);
-    void Raw(std::initializer_list<uint8_t> bytes);
     void Bytes(const void* data, size_t size);
 
     // Resolves the jumps; the code must not change afterwards.
     std::vector<uint8_t> Finish();
 
   private:
-    void Rex(int reg, const Operand& rm);
-    void ModRm(int reg, const Operand& rm);
+    // One instruction: REX.W (unless `wide` is false, when a REX comes only
+    // for high registers), the opcode bytes, ModRM with `reg` and `rm`.
+    void Encode(std::initializer_list<uint8_t> opcode, int reg, const Operand& rm,
+                bool wide = true);
+    void Shift(int ext, Reg dst, int bits);
+    void Emit8(int64_t v) { code_.push_back(static_cast<uint8_t>(v)); }
     void Emit32(int64_t v);
     void Emit64(int64_t v);
     void Fixup(int label);

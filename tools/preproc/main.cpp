@@ -43,6 +43,6 @@ int main() {
     FoldAndTrim(rows);
     std::string out;
     for (const std::string& row : rows) out += row + "\n";
-    WriteOutputOrFail(kOutput, out);
+    WriteOutputOrFail(kOutput, out, DefaultFileMode(), kOutput);
     return 0;
 }

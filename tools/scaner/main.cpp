@@ -38,6 +38,6 @@ int main() {
     if (scanned.error)
         FailAt(scanned.error->code, file.lines, scanned.error->at, scanned.error->what);
     file.tokens = std::move(scanned.tokens);
-    WriteOutputOrFail(kOutput, WriteTokenFile(file));
+    WriteOutputOrFail(kOutput, WriteTokenFile(file), DefaultFileMode(), kOutput);
     return 0;
 }

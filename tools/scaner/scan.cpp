@@ -84,6 +84,7 @@ std::optional<ScanError> ScanOne(std::string_view line, size_t& pos, int row,
         auto kind = Operator(rest, width);
         if (!kind) {
             if (rest[0] == '}') return ScanError{kUnknownChar, at, "} без открывающей {"};
+            if (rest.starts_with("!=")) return ScanError{kUnknownChar, at, "не равно пишется <>"};
             return ScanError{kUnknownChar, at, "неизвестный символ"};
         }
         len = static_cast<size_t>(width);

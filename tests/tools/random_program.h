@@ -1,0 +1,62 @@
+// Random programs of the teaching language, written out as program text and
+// run by a reference evaluator of the language's meaning, for comparison
+// with what the tools' executables do.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tooltest {
+
+struct RExpr {
+    enum Kind { kNum, kVar, kNeg, kAdd, kSub, kMul, kDiv } kind;
+    int64_t value = 0;
+    int var = 0;
+    std::shared_ptr<const RExpr> lhs, rhs; // shared: a part may stand twice
+};
+using RExprPtr = std::shared_ptr<const RExpr>;
+
+struct RCond {
+    enum Rel { kEq, kNe, kLt, kGt, kLe, kGe } rel;
+    RExprPtr lhs, rhs;
+};
+
+struct RStmt {
+    enum Kind { kAssign, kOutput, kWhile, kIf } kind;
+    int var = 0;
+    RExprPtr expr;
+    RCond cond;
+    std::vector<RStmt> body, elseBody;
+};
+
+struct RProgram {
+    std::vector<std::string> names; // of the variables, by index
+    std::vector<RStmt> body;
+};
+
+// What a run prints, and how it ends.
+struct Outcome {
+    std::string out;
+    bool dividedByZero = false;
+};
+
+// A program that ends: its loops count a variable up to a small bound or
+// divide one down to zero, and nothing else assigns that variable. Constants
+// favour the values the code generator treats apart: ±2^k, ±2^k ± 1,
+// INT64_MIN, INT64_MAX, -1, 0, 3, 5, 9, 10.
+RProgram RandomProgram(std::mt19937_64& rng);
+
+// The program text as rows of at most 78 columns.
+std::vector<std::string> ProgramRows(const RProgram& program);
+
+// The number of tokens the scanner will find in the rows.
+int TokenCount(const std::vector<std::string>& rows);
+
+// The language's meaning: 64-bit wrapping arithmetic, division truncating
+// toward zero, INT64_MIN / -1 = INT64_MIN, division by zero stops the run.
+Outcome Evaluate(const RProgram& program);
+
+} // namespace tooltest

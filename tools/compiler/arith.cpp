@@ -1,0 +1,190 @@
+#include "compiler/arith.h"
+
+#include <bit>
+
+namespace ternok::tools {
+
+void OutOfLine::Emit(Assembler& as) {
+    // A part may add parts of its own.
+    for (size_t i = 0; i < parts_.size(); ++i) parts_[i](as);
+    parts_.clear();
+}
+
+// ---- Moves, addition, subtraction ----
+
+void Load(Assembler& as, Reg dst, Operand src) {
+    if (src.kind == Operand::kImm) return as.MovImm(dst, src.value);
+    as.Mov(Operand::R(dst), src);
+}
+
+namespace {
+
+// An immediate that an instruction cannot take goes through rdx.
+Operand Takeable(Assembler& as, Operand src) {
+    if (src.kind != Operand::kImm || FitsInt32(src.value)) return src;
+    as.MovImm(RDX, src.value);
+    return Operand::R(RDX);
+}
+
+uint64_t Magnitude(int64_t v) {
+    return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+}
+
+} // namespace
+
+void AddTo(Assembler& as, Reg acc, Operand src) {
+    as.Op(Alu::kAdd, Operand::R(acc), Takeable(as, src));
+}
+
+void SubtractFrom(Assembler& as, Reg acc, Operand src) {
+    as.Op(Alu::kSub, Operand::R(acc), Takeable(as, src));
+}
+
+// ---- Multiplication ----
+
+void MultiplyByConstant(Assembler& as, Reg acc, Operand src, int64_t c) {
+    if (c == 0) return as.MovImm(acc, 0);
+    uint64_t magnitude = Magnitude(c);
+    int k = std::countr_zero(magnitude);
+    uint64_t odd = magnitude >> k;
+    bool lea = odd == 3 || odd == 5 || odd == 9;
+    if (c > 0 && (odd == 1 || lea)) {
+        if (lea) {
+            if (!src.IsReg()) Load(as, acc, src), src = Operand::R(acc);
+            as.Lea(acc, Mem{src.reg(), src.reg(), static_cast<int>(odd - 1), 0});
+        } else {
+            Load(as, acc, src);
+        }
+        if (k == 1) return as.Op(Alu::kAdd, Operand::R(acc), Operand::R(acc));
+        if (k > 1) as.Shl(acc, k);
+        return;
+    }
+    if (c < 0 && odd == 1) { // -2^k; INT64_MIN too, whose negation is itself
+        Load(as, acc, src);
+        if (k > 0) as.Shl(acc, k);
+        return as.Neg(Operand::R(acc));
+    }
+    if (FitsInt32(c)) return as.Imul(acc, src, static_cast<int32_t>(c));
+    as.MovImm(RDX, c);
+    Load(as, acc, src);
+    as.Imul(acc, Operand::R(RDX));
+}
+
+// ---- Division ----
+
+namespace {
+
+struct DivMagic {
+    int64_t multiplier;
+    int shift;
+};
+
+// The multiplier and shift that turn n / d into a high multiply for a
+// constant d with |d| >= 2 that is not a power of two (the classic signed
+// method of Granlund and Montgomery).
+DivMagic MagicFor(int64_t d) {
+    constexpr uint64_t kTwo63 = uint64_t{1} << 63;
+    uint64_t ad = Magnitude(d);
+    uint64_t t = kTwo63 + (static_cast<uint64_t>(d) >> 63);
+    uint64_t anc = t - 1 - t % ad;
+    int p = 63;
+    uint64_t q1 = kTwo63 / anc, r1 = kTwo63 - q1 * anc;
+    uint64_t q2 = kTwo63 / ad, r2 = kTwo63 - q2 * ad;
+    uint64_t delta = 0;
+    do {
+        ++p;
+        q1 *= 2;
+        r1 *= 2;
+        if (r1 >= anc) ++q1, r1 -= anc;
+        q2 *= 2;
+        r2 *= 2;
+        if (r2 >= ad) ++q2, r2 -= ad;
+        delta = ad - r2;
+    } while (q1 < delta || (q1 == delta && r1 == 0));
+    uint64_t m = q2 + 1;
+    if (d < 0) m = 0 - m;
+    return {static_cast<int64_t>(m), p - 64};
+}
+
+// rdx = the bias that makes an arithmetic shift of acc by k truncate toward
+// zero: 2^k - 1 for a negative acc, 0 otherwise.
+void RoundingBias(Assembler& as, Reg acc, int k) {
+    as.Mov(Operand::R(RDX), Operand::R(acc));
+    if (k > 1) as.Sar(RDX, 63);
+    as.Shr(RDX, 64 - k);
+}
+
+} // namespace
+
+void DivideByConstant(Assembler& as, Reg acc, int64_t d, int divZero) {
+    if (d == 0) return as.Jmp(divZero);
+    if (d == 1) return;
+    if (d == -1) return as.Neg(Operand::R(acc));
+    uint64_t magnitude = Magnitude(d);
+    if (std::has_single_bit(magnitude)) {
+        int k = std::countr_zero(magnitude);
+        RoundingBias(as, acc, k);
+        as.Op(Alu::kAdd, Operand::R(acc), Operand::R(RDX));
+        as.Sar(acc, k);
+        if (d < 0) as.Neg(Operand::R(acc));
+        return;
+    }
+    DivMagic magic = MagicFor(d);
+    as.MovImm(RAX, magic.multiplier);
+    as.ImulWide(Operand::R(acc));
+    if (d > 0 && magic.multiplier < 0) as.Op(Alu::kAdd, Operand::R(RDX), Operand::R(acc));
+    if (d < 0 && magic.multiplier > 0) as.Op(Alu::kSub, Operand::R(RDX), Operand::R(acc));
+    if (magic.shift > 0) as.Sar(RDX, magic.shift);
+    // One more when the estimate was rounded down: for a positive divisor,
+    // when the dividend is negative, which is known early.
+    if (d > 0) {
+        as.Sar(acc, 63);
+        as.Op(Alu::kSub, Operand::R(RDX), Operand::R(acc));
+        return as.Mov(Operand::R(acc), Operand::R(RDX));
+    }
+    as.Mov(Operand::R(acc), Operand::R(RDX));
+    as.Shr(RDX, 63);
+    as.Op(Alu::kAdd, Operand::R(acc), Operand::R(RDX));
+}
+
+void RemainderByPowerOfTwo(Assembler& as, Reg acc, int k) {
+    RoundingBias(as, acc, k);
+    as.Lea(RAX, Mem{acc, RDX, 1, 0});
+    if (k <= 31) {
+        as.Op(Alu::kAnd, Operand::R(RAX), Operand::I(-(int64_t{1} << k)));
+    } else {
+        as.Sar(RAX, k);
+        as.Shl(RAX, k);
+    }
+    as.Op(Alu::kSub, Operand::R(acc), Operand::R(RAX));
+}
+
+void Divide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
+            int divZero) {
+    // divisor + 1 <= 1 as unsigned: the divisor is 0 or -1.
+    if (divisor.IsReg()) {
+        as.Lea(RDX, Mem{divisor.reg(), kNoReg, 1, 1});
+    } else {
+        as.Mov(Operand::R(RDX), divisor);
+        as.Op(Alu::kAdd, Operand::R(RDX), Operand::I(1));
+    }
+    as.Op(Alu::kCmp, Operand::R(RDX), Operand::I(1));
+    int special = as.NewLabel(), back = as.NewLabel();
+    as.Jcc(Cc::kBe, special);
+    Load(as, RAX, dividend);
+    as.Cqo();
+    as.Idiv(divisor);
+    as.Mov(Operand::R(acc), Operand::R(RAX));
+    as.Bind(back);
+    // By -1 the processor would trap on INT64_MIN; negation wraps instead.
+    cold.Add([=](Assembler& a) {
+        a.Bind(special);
+        a.Op(Alu::kCmp, divisor, Operand::I(0));
+        a.Jcc(Cc::kE, divZero);
+        if (!dividend.IsReg(acc)) Load(a, acc, dividend);
+        a.Neg(Operand::R(acc));
+        a.Jmp(back);
+    });
+}
+
+} // namespace ternok::tools

@@ -1,0 +1,50 @@
+// The language's arithmetic on a register, in the instructions an optimising
+// compiler picks for it. Each keeps the language's meaning exactly: values
+// wrap at 64 bits, division truncates toward zero, INT64_MIN / -1 is
+// INT64_MIN, and a division by zero stops the program.
+//
+// `acc` is never rax or rdx: those two are scratch for every routine here.
+#pragma once
+
+#include "compiler/x86.h"
+
+#include <functional>
+#include <vector>
+
+namespace ternok::tools {
+
+// Code kept out of the way of the usual path, emitted after the program.
+class OutOfLine {
+  public:
+    void Add(std::function<void(Assembler&)> code) { parts_.push_back(std::move(code)); }
+    void Emit(Assembler& as);
+
+  private:
+    std::vector<std::function<void(Assembler&)>> parts_;
+};
+
+// `dst` = `src`: an immediate of any size, a register or memory.
+void Load(Assembler& as, Reg dst, Operand src);
+
+// acc = acc + src, acc = acc - src: src of any kind, an immediate of any size.
+void AddTo(Assembler& as, Reg acc, Operand src);
+void SubtractFrom(Assembler& as, Reg acc, Operand src);
+
+// acc = src * c: shifts and lea for 2^k times 1, 3, 5 or 9, imul otherwise.
+// src is a register (acc itself too) or memory.
+void MultiplyByConstant(Assembler& as, Reg acc, Operand src, int64_t c);
+
+// acc = acc / d: shifts with the sign fix for ±2^k, a multiplication by the
+// reciprocal for other constants.
+void DivideByConstant(Assembler& as, Reg acc, int64_t d, int divZero);
+
+// acc = acc - acc / 2^k * 2^k, for 1 <= k <= 63.
+void RemainderByPowerOfTwo(Assembler& as, Reg acc, int k);
+
+// acc = dividend / divisor, where the divisor is a register (acc itself too)
+// or memory and the dividend anything. The divisors 0 and -1 are caught by
+// one test and handled out of line.
+void Divide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
+            int divZero);
+
+} // namespace ternok::tools

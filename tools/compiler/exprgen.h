@@ -1,0 +1,97 @@
+// Expressions into registers. Variables and constants are used in place as
+// operands; intermediate values live in a pool of registers, the side that
+// needs more of them first, and go to the stack only when the pool runs
+// out. Within one scope (a run of assignments and outputs, or a condition)
+// a part that occurs twice is computed once, for as long as no variable it
+// reads is assigned.
+#pragma once
+
+#include "compiler/arith.h"
+#include "compiler/ast.h"
+#include "compiler/exprinfo.h"
+#include "compiler/x86.h"
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ternok::tools {
+
+// The flags a comparison left, or its outcome when both sides are constants.
+struct Flags {
+    Cc cc; // the condition code for "true"
+    std::optional<bool> constant;
+};
+
+class ExprGen {
+  public:
+    // `vars` says where each variable lives; `pool` are the registers free
+    // for intermediate values (never rax or rdx).
+    ExprGen(Assembler& as, OutOfLine& cold, const std::vector<Operand>& vars, std::vector<Reg> pool,
+            int divZero);
+
+    // The value of `e` into `acc`, which the caller owns and which `e` does
+    // not read (it may be a variable's register that `e` does not mention).
+    void Into(const Expr& e, Reg acc);
+
+    // acc = acc op other, or acc = other op acc when `accIsLhs` is false.
+    void ApplyExpr(ExprKind op, Reg acc, const Expr& other, bool accIsLhs);
+
+    // Sets the flags for the condition.
+    Flags Compare(const Condition& c);
+
+    // The operand of a variable or a number.
+    Operand Leaf(const Expr& e) const;
+
+    Reg Alloc();
+    void Free(Reg r);
+    int FreeCount() const { return static_cast<int>(free_.size()); }
+
+    // acc = acc + other, in one lea when other is x * 2, 4 or 8 (times 3, 5
+    // or 9); false when it is not of that form.
+    bool AddScaled(Reg acc, const Expr& other);
+
+    // Repeated parts are looked for in `roots` until EndScope.
+    void BeginScope(const std::vector<const Expr*>& roots);
+    void EndScope();
+    // Whether the value of `e` is kept in a register.
+    bool IsKept(const Expr& e);
+    // The variable was assigned: what was computed from it is gone.
+    void Forget(int var);
+    // The registers were changed (by the output routine).
+    void ForgetIn(std::initializer_list<Reg> regs);
+
+  private:
+    void Compute(const Expr& e, Reg acc);
+    void Binary(const Expr& e, Reg acc);
+    void LeafPair(const Expr& e, Reg acc);
+    void Pair(ExprKind op, const Expr& lhs, const Expr& rhs, Reg acc);
+    void Apply(ExprKind op, Reg acc, Operand operand, bool accIsLhs);
+    bool TakeCached(const Expr& e, Reg acc);
+    // A variable, a number or a kept part: an operand as it stands. Place
+    // counts one use of a kept part; ReleaseUsed frees what has no use left,
+    // once the instructions that read it are out.
+    bool InPlace(const Expr& e);
+    Operand Place(const Expr& e);
+    // A variable, or a part that is asked for again, kept now if it was not:
+    // a register to read. Nothing for other parts.
+    std::optional<Operand> Shared(const Expr& e);
+    void ReleaseUsed();
+
+    Assembler& as_;
+    OutOfLine& cold_;
+    const std::vector<Operand>& vars_;
+    std::vector<Reg> free_;
+    int divZero_;
+
+    Repeats repeats_;
+    struct Kept {
+        Reg reg;
+        int uses; // still to come
+        const Expr* expr;
+    };
+    std::unordered_map<std::string, Kept> kept_;
+};
+
+} // namespace ternok::tools

@@ -1,0 +1,115 @@
+#include "compiler/exprinfo.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace ternok::tools {
+
+bool IsNum(const Expr& e) { return e.kind == ExprKind::kNum; }
+bool IsLeaf(const Expr& e) { return e.kind == ExprKind::kNum || e.kind == ExprKind::kVar; }
+
+bool Reads(const Expr& e, int var) {
+    if (e.kind == ExprKind::kVar) return e.var == var;
+    if (e.kind == ExprKind::kNum) return false;
+    return Reads(*e.lhs, var) || (e.rhs && Reads(*e.rhs, var));
+}
+
+bool CanTrap(const Expr& e) {
+    if (IsLeaf(e)) return false;
+    if (e.kind == ExprKind::kDiv && !(IsNum(*e.rhs) && e.rhs->value != 0)) return true;
+    return CanTrap(*e.lhs) || (e.rhs && CanTrap(*e.rhs));
+}
+
+int Size(const Expr& e) {
+    if (IsLeaf(e)) return 1;
+    return 1 + Size(*e.lhs) + (e.rhs ? Size(*e.rhs) : 0);
+}
+
+namespace {
+
+bool Same(const Expr& a, const Expr& b) {
+    if (a.kind != b.kind) return false;
+    if (a.kind == ExprKind::kNum) return a.value == b.value;
+    if (a.kind == ExprKind::kVar) return a.var == b.var;
+    if (!Same(*a.lhs, *b.lhs)) return false;
+    return !a.rhs || Same(*a.rhs, *b.rhs);
+}
+
+// The k of c = ±2^k, k >= 1.
+std::optional<int> PowerOfTwo(int64_t c) {
+    uint64_t magnitude = c < 0 ? 0 - static_cast<uint64_t>(c) : static_cast<uint64_t>(c);
+    if (magnitude < 2 || !std::has_single_bit(magnitude)) return std::nullopt;
+    return std::countr_zero(magnitude);
+}
+
+} // namespace
+
+std::optional<Remainder> MatchRemainder(const Expr& e) {
+    if (e.kind != ExprKind::kSub || e.rhs->kind != ExprKind::kMul) return std::nullopt;
+    const Expr& product = *e.rhs;
+    for (const auto& [quotient, factor] : {std::pair{product.lhs.get(), product.rhs.get()},
+                                           {product.rhs.get(), product.lhs.get()}}) {
+        if (quotient->kind != ExprKind::kDiv || !IsNum(*factor) || !IsNum(*quotient->rhs)) continue;
+        if (quotient->rhs->value != factor->value || !Same(*quotient->lhs, *e.lhs)) continue;
+        if (auto k = PowerOfTwo(factor->value)) return Remainder{e.lhs.get(), *k};
+    }
+    return std::nullopt;
+}
+
+int Need(const Expr& e) {
+    if (IsLeaf(e)) return 0;
+    if (auto rem = MatchRemainder(e)) return std::max(1, Need(*rem->a));
+    if (!e.rhs) return std::max(1, Need(*e.lhs));
+    int l = Need(*e.lhs), r = Need(*e.rhs);
+    if (l == 0 || r == 0) return std::max({1, l, r});
+    return l == r ? l + 1 : std::max(l, r);
+}
+
+// ---- Repeated parts ----
+
+const std::string& Repeats::Key(const Expr& e) {
+    auto found = keys_.find(&e);
+    if (found != keys_.end()) return found->second;
+    std::string key;
+    switch (e.kind) {
+    case ExprKind::kNum:
+        key = "#" + std::to_string(e.value);
+        break;
+    case ExprKind::kVar:
+        key = "v" + std::to_string(e.var);
+        break;
+    case ExprKind::kNeg:
+        key = "(-" + Key(*e.lhs) + ")";
+        break;
+    default: {
+        static const char kOps[] = "   +-*/"; // by ExprKind
+        std::string l = Key(*e.lhs), r = Key(*e.rhs);
+        bool commutes = e.kind == ExprKind::kAdd || e.kind == ExprKind::kMul;
+        if (commutes && r < l) std::swap(l, r);
+        key = "(" + std::string(1, kOps[static_cast<int>(e.kind)]) + l + " " + r + ")";
+    }
+    }
+    return keys_.emplace(&e, std::move(key)).first->second;
+}
+
+// The evaluation computes a part the first time it is asked for and takes
+// it from a register afterwards, so only a first occurrence counts what is
+// inside it; a remainder pattern asks for its dividend once.
+void Repeats::Add(const Expr& e) {
+    if (IsLeaf(e) || ++counts_[Key(e)] > 1) return;
+    if (auto rem = MatchRemainder(e)) return Add(*rem->a);
+    Add(*e.lhs);
+    if (e.rhs) Add(*e.rhs);
+}
+
+int Repeats::Count(const Expr& e) {
+    auto found = counts_.find(Key(e));
+    return found == counts_.end() ? 0 : found->second;
+}
+
+void Repeats::Clear() {
+    keys_.clear();
+    counts_.clear();
+}
+
+} // namespace ternok::tools

@@ -213,3 +213,178 @@ TEST(ChildKeys, KeysAreEncodedAsTheTerminalModesAsk) {
         EndChildScreen();
     }
 }
+
+// ---- What a VT100 does that the interpreter adds to libvterm -----------------
+
+namespace {
+
+// Each case runs twice: the bytes in one piece, and one byte at a time, as
+// a slow program or a full pipe may deliver them.
+template <typename Check>
+void WholeAndByteByByte(const std::string& bytes, Check check) {
+    for (bool split : {false, true}) {
+        Begin();
+        if (split)
+            for (char c : bytes) Feed(std::string(1, c));
+        else
+            Feed(bytes);
+        EndChildScreen();
+        check(split ? " (byte by byte)" : "");
+    }
+}
+
+} // namespace
+
+TEST(ChildScreen, RestoringTheCursorRestoresTheCharacterSet) {
+    const std::string line5 = Rep("─", 5);
+    struct Case {
+        const char* out;
+        std::string row1, row3;
+    } cases[] = {
+        // Line drawing chosen before the save comes back with the cursor.
+        {"\x1b(0qqqqq\x1b"
+         "7\x1b(B\x1b[3;1HA\x1b"
+         "8qqqqq\x1b(B",
+         line5 + line5, "A"},
+        {"\x1b(0qqqqq\x1b[s\x1b(B\x1b[3;1HA\x1b[uqqqqq\x1b(B", line5 + line5, "A"},
+        // And plain text chosen before the save comes back too.
+        {"qq\x1b"
+         "7\x1b(0\x1b[3;1Hqq\x1b"
+         "8qq",
+         "qqqq", "──"},
+        // G1 shifted in with SO, the shift kept with the cursor.
+        {"\x1b)0\x0eqq\x1b"
+         "7\x0f\x1b[3;1Hqq\x1b"
+         "8qq\x0f",
+         "────", "qq"},
+        // The second screen saves the cursor as ESC 7 does.
+        {"\x1b(0q\x1b[?1049h\x1b(Bx\x1b[?1049lq", "──", ""},
+        // Nothing saved, or a reset since: home in plain text.
+        {"\x1b(0qq\x1b"
+         "8q",
+         "q─", ""},
+        {"\x1b(0\x1b"
+         "7\x1b"
+         "c\x1b"
+         "8q",
+         "q", ""},
+        // Designations libvterm does not know change nothing.
+        {"\x1b(0\x1b"
+         "7\x1b(K\x1b"
+         "8q\x1b(Kq",
+         "──", ""},
+    };
+    for (const auto& c : cases)
+        WholeAndByteByByte(c.out, [&](const std::string& how) {
+            EXPECT_EQ(Trim(Row(1)), c.row1) << c.out << how;
+            EXPECT_EQ(Trim(Row(3)), c.row3) << c.out << how;
+        });
+}
+
+TEST(ChildScreen, SavingTheCursorKeepsPositionAndColours) {
+    struct Case {
+        const char* out;
+        int end_x, end_y;
+    } cases[] = {
+        {"\x1b[31mab\x1b"
+         "7\x1b[0;32m\x1b[5;5Hx\x1b"
+         "8c",
+         4, 1},
+        {"\x1b[31mab\x1b[s\x1b[0;32m\x1b[5;5Hx\x1b[uc", 4, 1},
+    };
+    for (const auto& c : cases)
+        WholeAndByteByByte(c.out, [&](const std::string& how) {
+            EXPECT_EQ(Trim(Row(1)), "abc") << c.out << how;
+            EXPECT_EQ(Fg(3, 1), 4) << c.out << how; // red again after the restore
+            EXPECT_EQ(Trim(Row(5)), "    x") << c.out << how;
+            EXPECT_EQ(Fg(5, 5), 2) << c.out << how;
+            EXPECT_EQ(con::screen_x(), c.end_x) << c.out << how;
+            EXPECT_EQ(con::screen_y(), c.end_y) << c.out << how;
+        });
+}
+
+TEST(ChildScreen, ConcealedTextTakesItsBackgroundAsForeground) {
+    struct Case {
+        const char* out;
+        int fg, bg; // of the cell in column 1
+    } cases[] = {
+        {"\x1b[8mH", 0, 0},
+        {"\x1b[44;8mH", 1, 1},
+        {"\x1b[8;31;42mH", 2, 2},
+        {"\x1b[8;7mH", 1, 1},
+        {"\x1b[0;8mH", 0, 0},
+        {"\x1b[;8mH", 0, 0},
+        {"\x1b[8m\x1b[28mH", 9, 0},
+        {"\x1b[8m\x1b[0mH", 9, 0},
+        {"\x1b[8m\x1b[mH", 9, 0},
+        {"\x1b[8;0mH", 9, 0},
+        {"\x1b[38;5;8mH", 8, 0},
+        {"\x1b[38:5:8mH", 8, 0},
+        {"\x1b[48;2;8;8;8mH", 9, 0},
+        {"\x1b[38;2;8;8;170mH", 1, 0},
+        {"\x1b[?8mH", 9, 0},
+        // Blanks made while concealing keep a foreground for later text.
+        {"\x1b[8m\x1b[2J\x1b[0mH", 9, 0},
+        {"\x1b[8m\x1b[K\x1b[0mH", 9, 0},
+        // Concealment is part of the attributes the cursor saves.
+        {"\x1b[8m\x1b"
+         "7\x1b[0m\x1b"
+         "8H",
+         0, 0},
+        {"\x1b"
+         "7\x1b[8m\x1b"
+         "8H",
+         9, 0},
+    };
+    for (const auto& c : cases)
+        WholeAndByteByByte(c.out, [&](const std::string& how) {
+            EXPECT_EQ(At(1, 1).ch, 'H') << c.out + 1 << how; // the text is still there
+            EXPECT_EQ(Fg(1, 1), c.fg) << c.out + 1 << how;
+            EXPECT_EQ(Bg(1, 1), c.bg) << c.out + 1 << how;
+        });
+    Begin();
+    Feed("\x1b[8mHIDDEN\x1b[0m shown");
+    EndChildScreen();
+    for (int x = 1; x <= 6; ++x) EXPECT_EQ(Fg(x, 1), Bg(x, 1)) << x;
+    EXPECT_EQ(Fg(8, 1), 9);
+}
+
+TEST(ChildScreen, ColumnModeClearsTheScreenHomesTheCursorAndResetsMargins) {
+    const char* five_rows = "1\r\n2\r\n3\r\n4\r\n5";
+    struct Case {
+        std::string out;
+        std::vector<std::string> rows; // rows 1 to 5
+        int end_x, end_y;
+    } cases[] = {
+        {"stale\r\ntext\x1b[10;10H\x1b[?3h", {"", "", "", "", ""}, 1, 1},
+        {"stale\r\ntext\x1b[10;10H\x1b[?3l", {"", "", "", "", ""}, 1, 1},
+        {"stale\x1b[?3;7h", {"", "", "", "", ""}, 1, 1},
+        {"stale\x1b[1;80Hx\x1b[?3h", {"", "", "", "", ""}, 1, 1},
+        // The scrolling region is the whole screen again ...
+        {std::string("\x1b[2;4r\x1b[?3h") + five_rows + "\x1b[4;1H\nx",
+         {"1", "2", "3", "4", "x"},
+         2,
+         5},
+        // ... also for origin mode, which stays on.
+        {"\x1b[3;10r\x1b[?6h\x1b[?3hx", {"x", "", "", "", ""}, 2, 1},
+        {"\x1b[3;10r\x1b[?6h\x1b[?3h\x1b[3;10r\x1b[2;1Hx", {"", "", "", "x", ""}, 2, 4},
+        // Other modes leave the screen as it is.
+        {"stale\x1b[?30h", {"stale", "", "", "", ""}, 6, 1},
+        {"stale\x1b[?13l", {"stale", "", "", "", ""}, 6, 1},
+        {"stale\x1b[3h", {"stale", "", "", "", ""}, 6, 1},
+        {"stale\x1b[?3$p", {"stale", "", "", "", ""}, 6, 1},
+    };
+    for (const auto& c : cases)
+        WholeAndByteByByte(c.out, [&](const std::string& how) {
+            for (int y = 1; y <= 5; ++y)
+                EXPECT_EQ(Trim(Row(y)), c.rows[y - 1]) << c.out << how << " row " << y;
+            EXPECT_EQ(Trim(Row(10)), "") << c.out << how;
+            EXPECT_EQ(con::screen_x(), c.end_x) << c.out << how;
+            EXPECT_EQ(con::screen_y(), c.end_y) << c.out << how;
+        });
+    Begin(); // the clear is in the colours in force, as any erase
+    Feed("stale\x1b[44m\x1b[?3h");
+    EndChildScreen();
+    EXPECT_EQ(Bg(40, 12), 1);
+    EXPECT_EQ(Trim(Row(1)), "");
+}

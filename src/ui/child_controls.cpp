@@ -1,0 +1,272 @@
+// The scan of a program's output for the sequences of child_controls.h. It
+// reads the stream as libvterm 0.1.4's parser does where that matters: an
+// ESC starts a new sequence anywhere, also inside a string; CAN and SUB
+// abandon a sequence; other C0 controls inside one are carried out where
+// they stand. Only well-formed sequences are acted on; everything else goes
+// on untouched.
+#include "ui/child_controls.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace ternok {
+
+namespace {
+
+constexpr char Esc = 0x1b;
+constexpr unsigned char Can = 0x18, Sub = 0x1a, Bel = 0x07, ShiftOut = 0x0e, ShiftIn = 0x0f;
+// A sequence longer than this is none we act on: it goes on as it comes.
+constexpr size_t HeldLimit = 256;
+
+void Write(TerminalWrite write, std::string_view bytes) {
+    if (!bytes.empty()) write(bytes.data(), bytes.size());
+}
+
+// ---- Character sets and the saved cursor --------------------------------------
+
+void ShiftControl(ChildControls& c, unsigned char byte) {
+    if (byte == ShiftOut) c.sets.shifted = 1;
+    if (byte == ShiftIn) c.sets.shifted = 0;
+}
+
+void Save(ChildControls& c) { c.saved = SavedControls{c.sets, c.concealed}; }
+
+// libvterm has put back the cursor and the pen; the character sets come back
+// through designations and a shift of our own.
+void Restore(ChildControls& c, TerminalWrite write) {
+    c.sets = c.saved.sets;
+    c.concealed = c.saved.concealed;
+    std::string bytes;
+    for (int g = 0; g < 4; ++g) bytes += {Esc, "()*+"[g], c.sets.designated[g]};
+    static constexpr std::string_view Shift[4] = {"\x0f", "\x0e", "\x1bn", "\x1bo"};
+    bytes += Shift[c.sets.shifted];
+    Write(write, bytes);
+}
+
+// RIS: libvterm starts afresh, and so does everything kept here.
+void Reset(ChildControls& c) {
+    c.sets = CharacterSets{};
+    c.concealed = false;
+    c.margins_mode = false;
+    c.saved = SavedControls{};
+}
+
+void EscapeDone(ChildControls& c, TerminalWrite write) {
+    std::string_view seq = c.held;
+    Write(write, seq);
+    if (seq.size() == 2) {
+        switch (seq[1]) {
+        case '7':
+            return Save(c);
+        case '8':
+            return Restore(c, write);
+        case 'c':
+            return Reset(c);
+        case 'n':
+            c.sets.shifted = 2;
+            return;
+        case 'o':
+            c.sets.shifted = 3;
+            return;
+        }
+    }
+    // Only the sets libvterm knows: it ignores the others.
+    std::string_view gsets = "()*+", known = "0AB";
+    if (seq.size() == 3 && gsets.find(seq[1]) != gsets.npos && known.find(seq[2]) != known.npos)
+        c.sets.designated[gsets.find(seq[1])] = seq[2];
+}
+
+// ---- Control sequences -----------------------------------------------------------
+
+struct CsiArg {
+    long value = -1;   // -1: left out
+    bool more = false; // followed by a sub-parameter (':')
+};
+
+struct Csi {
+    char leader = 0;
+    CsiArg args[32];
+    size_t count = 0;
+    char final = 0;
+};
+
+// False for a sequence we do not act on: intermediates, or too many
+// arguments for any we know.
+bool ParseCsi(std::string_view seq, Csi& csi) {
+    csi.final = seq.back();
+    std::string_view body = seq.substr(2, seq.size() - 3);
+    if (!body.empty() && std::string_view("<=>?").find(body[0]) != std::string_view::npos) {
+        csi.leader = body[0];
+        body.remove_prefix(1);
+    }
+    CsiArg arg;
+    for (char ch : body) {
+        if (ch >= '0' && ch <= '9') {
+            arg.value = std::min((arg.value < 0 ? 0 : arg.value) * 10 + (ch - '0'), 1000000L);
+        } else if (ch == ';' || ch == ':') {
+            if (csi.count == std::size(csi.args) - 1) return false;
+            arg.more = ch == ':';
+            csi.args[csi.count++] = arg;
+            arg = CsiArg{};
+        } else if (static_cast<unsigned char>(ch) >= 0x20) {
+            return false;
+        }
+    }
+    csi.args[csi.count++] = arg;
+    return true;
+}
+
+// Follows concealment through SGR, stepping over colour arguments as
+// libvterm does (38;5;8 is a colour, not 8).
+void Sgr(ChildControls& c, const Csi& csi) {
+    const size_t n = csi.count;
+    for (size_t i = 0; i < n;) {
+        long value = std::max(csi.args[i].value, 0L);
+        size_t last = i; // the last argument this attribute takes
+        if (value == 0 || value == 28) c.concealed = false;
+        if (value == 8) c.concealed = true;
+        if ((value == 38 || value == 48) && i + 1 < n) {
+            long kind = csi.args[i + 1].value;
+            size_t left = n - i - 2;
+            last = i + 1 +
+                   (kind == 5   ? std::min<size_t>(1, left)
+                    : kind == 2 ? std::min<size_t>(3, left)
+                                : 0);
+        }
+        while (last + 1 < n && csi.args[last].more) ++last;
+        i = last + 1;
+    }
+}
+
+// DECCOLM: the width stays 80, but the screen is cleared, the cursor goes
+// home and the margins are the whole screen again, as a VT100 does.
+void ColumnMode(const ChildControls& c, TerminalWrite write) {
+    Write(write, "\x1b[r");
+    if (c.margins_mode) Write(write, "\x1b[s");
+    Write(write, "\x1b[H\x1b[2J");
+}
+
+void DecModes(ChildControls& c, const Csi& csi, TerminalWrite write) {
+    bool set = csi.final == 'h', column = false;
+    for (size_t i = 0; i < csi.count; ++i) {
+        switch (csi.args[i].value) {
+        case 3:
+            column = true;
+            break;
+        case 69:
+            c.margins_mode = set;
+            break;
+        case 1048:
+        case 1049: // the second screen saves the cursor as ESC 7 does
+            set ? Save(c) : Restore(c, write);
+            break;
+        }
+    }
+    if (column) ColumnMode(c, write);
+}
+
+void CsiDone(ChildControls& c, TerminalWrite write) {
+    // libvterm 0.1.4 homes the cursor on CSI s and ignores CSI u; programs
+    // written for ANSI terminals save and restore the cursor with them.
+    if (c.held == "\x1b[s" && !c.margins_mode) {
+        Write(write, "\x1b"
+                     "7");
+        return Save(c);
+    }
+    if (c.held == "\x1b[u") {
+        Write(write, "\x1b"
+                     "8");
+        return Restore(c, write);
+    }
+    Write(write, c.held);
+    Csi csi;
+    if (!ParseCsi(c.held, csi)) return;
+    if (csi.leader == 0 && csi.final == 'm') Sgr(c, csi);
+    if (csi.leader == '?' && (csi.final == 'h' || csi.final == 'l')) DecModes(c, csi, write);
+}
+
+// ---- The scan --------------------------------------------------------------------
+
+using Scan = ChildControls::Scan;
+
+// A byte that goes on at once: text, a string's body, an overlong sequence.
+void Passing(ChildControls& c, unsigned char b) {
+    switch (c.scan) {
+    case Scan::Text:
+        ShiftControl(c, b);
+        break;
+    case Scan::String:
+        if (b == Bel || b == Can || b == Sub) c.scan = Scan::Text;
+        break;
+    case Scan::Overlong:
+        if ((b >= 0x40 && b <= 0x7e) || b == Can || b == Sub) c.scan = Scan::Text;
+        ShiftControl(c, b);
+        break;
+    default:
+        break;
+    }
+}
+
+// Writes what is held and goes on with `next`.
+void Release(ChildControls& c, TerminalWrite write, Scan next) {
+    Write(write, c.held);
+    c.held.clear();
+    c.scan = next;
+}
+
+// A byte of an escape sequence, already appended to what is held.
+void Held(ChildControls& c, unsigned char b, TerminalWrite write) {
+    if (b == Esc) { // the sequence so far is abandoned; a new one starts
+        c.held.pop_back();
+        Release(c, write, Scan::Escape);
+        c.held.assign(1, Esc);
+        return;
+    }
+    if (b == Can || b == Sub) return Release(c, write, Scan::Text);
+    if (b < 0x20) return ShiftControl(c, b);
+    if (c.held.size() > HeldLimit) return Release(c, write, Scan::Overlong);
+    if (c.scan == Scan::Csi) {
+        if (b >= 0x40 && b <= 0x7e) {
+            CsiDone(c, write);
+            c.held.clear();
+            c.scan = Scan::Text;
+        }
+        return;
+    }
+    if (c.held.size() == 2 && b == '[') {
+        c.scan = Scan::Csi;
+    } else if (c.held.size() == 2 && (b == ']' || b == 'P')) {
+        Release(c, write, Scan::String);
+    } else if (b >= 0x30 && b <= 0x7e) {
+        EscapeDone(c, write);
+        c.held.clear();
+        c.scan = Scan::Text;
+    } else if (b > 0x7e) {
+        Release(c, write, Scan::Text);
+    }
+}
+
+} // namespace
+
+void WriteThroughControls(ChildControls& c, const char* bytes, size_t size, TerminalWrite write) {
+    size_t from = 0; // the first byte neither written nor held
+    for (size_t i = 0; i < size; ++i) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        if (c.scan == Scan::Escape || c.scan == Scan::Csi) {
+            c.held += static_cast<char>(b);
+            from = i + 1;
+            Held(c, b, write);
+        } else if (b == Esc) {
+            Write(write, std::string_view(bytes + from, i - from));
+            from = i + 1;
+            c.held.assign(1, Esc);
+            c.scan = Scan::Escape;
+        } else {
+            Passing(c, b);
+        }
+    }
+    if (c.scan != Scan::Escape && c.scan != Scan::Csi)
+        Write(write, std::string_view(bytes + from, size - from));
+}
+
+} // namespace ternok

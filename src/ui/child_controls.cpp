@@ -246,11 +246,45 @@ void Held(ChildControls& c, unsigned char b, TerminalWrite write) {
     }
 }
 
+// ---- Characters cut in two ----------------------------------------------------
+// libvterm 0.1.4 loses a UTF-8 character cut between two writes when the
+// first of them starts with ASCII, so a cut character waits until it is whole.
+
+size_t Utf8Length(unsigned char lead) { return lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2; }
+
+bool Continues(unsigned char b) { return (b & 0xc0) == 0x80; }
+
+// Where the character cut off at the end of text[from, size) starts; size
+// when none is.
+size_t CutCharacter(const char* text, size_t from, size_t size) {
+    for (size_t back = 1; back <= 3 && back <= size - from; ++back) {
+        auto b = static_cast<unsigned char>(text[size - back]);
+        if (b < 0x80) break;
+        if (b >= 0xc0) return Utf8Length(b) > back ? size - back : size;
+    }
+    return size;
+}
+
+// Completes a character cut off last time from the first bytes of this
+// piece; returns how many it took.
+size_t CompleteCut(ChildControls& c, const char* bytes, size_t size, TerminalWrite write) {
+    size_t i = 0;
+    auto need = Utf8Length(static_cast<unsigned char>(c.cut[0]));
+    while (i < size && c.cut.size() < need && Continues(static_cast<unsigned char>(bytes[i])))
+        c.cut += bytes[i++];
+    if (c.cut.size() == need || i < size) {
+        Write(write, c.cut);
+        c.cut.clear();
+    }
+    return i;
+}
+
 } // namespace
 
 void WriteThroughControls(ChildControls& c, const char* bytes, size_t size, TerminalWrite write) {
-    size_t from = 0; // the first byte neither written nor held
-    for (size_t i = 0; i < size; ++i) {
+    size_t from = c.cut.empty() ? 0 : CompleteCut(c, bytes, size, write);
+    if (!c.cut.empty()) return; // still not whole
+    for (size_t i = from; i < size; ++i) {
         auto b = static_cast<unsigned char>(bytes[i]);
         if (c.scan == Scan::Escape || c.scan == Scan::Csi) {
             c.held += static_cast<char>(b);
@@ -262,11 +296,20 @@ void WriteThroughControls(ChildControls& c, const char* bytes, size_t size, Term
             c.held.assign(1, Esc);
             c.scan = Scan::Escape;
         } else {
+            if (b < 0x80 && i > from && static_cast<unsigned char>(bytes[i - 1]) >= 0x80 &&
+                c.scan == Scan::Text && c.sets.designated[c.sets.shifted] != 'B') {
+                // libvterm decodes a run of text that starts outside ASCII
+                // as UTF-8 throughout, past the set shifted in
+                Write(write, std::string_view(bytes + from, i - from));
+                from = i;
+            }
             Passing(c, b);
         }
     }
-    if (c.scan != Scan::Escape && c.scan != Scan::Csi)
-        Write(write, std::string_view(bytes + from, size - from));
+    if (c.scan == Scan::Escape || c.scan == Scan::Csi) return;
+    size_t cut = c.scan == Scan::Text ? CutCharacter(bytes, from, size) : size;
+    Write(write, std::string_view(bytes + from, cut - from));
+    c.cut.assign(bytes + cut, size - cut);
 }
 
 } // namespace ternok

@@ -31,6 +31,8 @@ struct ChildControls {
     // The escape sequence being read, held back until it is whole so that it
     // can be acted on (or rewritten) in one piece.
     std::string held;
+    // A UTF-8 character cut off at the end of the last piece of text.
+    std::string cut;
     CharacterSets sets;
     bool concealed = false;    // SGR 8 in force
     bool margins_mode = false; // DECLRMM: CSI s sets margins, it does not save

@@ -73,6 +73,20 @@ TEST(ChildScreen, Utf8IsStoredAsCp866) {
     EXPECT_EQ(At(8, 1).ch, 201); // ╔
 }
 
+// A program's output reaches us in pieces of any size: a character cut
+// between two of them is still one character.
+TEST(ChildScreen, ACharacterCutBetweenTwoPiecesStaysWhole) {
+    const std::string out = "abЖ €ж✓x\x1b[31mЖ";
+    for (size_t cut = 1; cut < out.size(); ++cut) {
+        Begin();
+        Feed(out.substr(0, cut));
+        Feed(out.substr(cut));
+        EndChildScreen();
+        EXPECT_EQ(Trim(Row(1)), "abЖ ?ж?xЖ") << cut;
+        EXPECT_EQ(Fg(9, 1), 4) << cut;
+    }
+}
+
 TEST(ChildScreen, LineFeedOnTheLastRowScrollsTheWholeScreen) {
     Begin(1, 25);
     con::mutable_screen().at(1, 1).ch = 'T';
@@ -268,6 +282,9 @@ TEST(ChildScreen, RestoringTheCursorRestoresTheCharacterSet) {
          "c\x1b"
          "8q",
          "q", ""},
+        // Line drawing right after a letter outside ASCII.
+        {"\x1b(0Жqq\x1b(B", "Ж──", ""},
+        {"\x1b)0\x0eЖqq\x0f", "Ж──", ""},
         // Designations libvterm does not know change nothing.
         {"\x1b(0\x1b"
          "7\x1b(K\x1b"
@@ -387,4 +404,75 @@ TEST(ChildScreen, ColumnModeClearsTheScreenHomesTheCursorAndResetsMargins) {
     EndChildScreen();
     EXPECT_EQ(Bg(40, 12), 1);
     EXPECT_EQ(Trim(Row(1)), "");
+}
+
+// Output made of the pieces the interpreter acts on, mixed with text, broken
+// sequences and strings, gives the same screen however it is cut up.
+TEST(ChildScreen, HowOutputIsCutUpChangesNothing) {
+    const char* pieces[] = {
+        "q",
+        "text ",
+        "\r\n",
+        "\x1b"
+        "7",
+        "\x1b"
+        "8",
+        "\x1b[s",
+        "\x1b[u",
+        "\x1b(0",
+        "\x1b(B",
+        "\x1b)0",
+        "\x0e",
+        "\x0f",
+        "\x1b[8m",
+        "\x1b[0m",
+        "\x1b[28m",
+        "\x1b[38;5;8m",
+        "\x1b[?3h",
+        "\x1b[?3l",
+        "\x1b[2;9r",
+        "\x1b[?6h",
+        "\x1b[?6l",
+        "\x1b[5;5H",
+        "\x1b[?1049h",
+        "\x1b[?1049l",
+        "\x1b[",
+        "\x1b",
+        "\x18",
+        "\x1b]0;title\x07",
+        "\x1bP1$r\x1b\\",
+        "\x1b[3\x0e;1m",
+        "Жж",
+        "\x1b[44m",
+        "\x1b" "c",
+        "\x1b[K",
+        "\n\n\n",
+        "\x1b[1;80H",
+    };
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::string out;
+        for (int k = 0; k < 40; ++k) out += pieces[next(std::size(pieces))];
+        Begin();
+        Feed(out);
+        EndChildScreen();
+        ScreenImage whole = con::screen();
+        int x = con::screen_x(), y = con::screen_y();
+        Begin();
+        for (size_t at = 0; at < out.size();) {
+            size_t n = 1 + next(6);
+            Feed(out.substr(at, n));
+            at += n;
+        }
+        EndChildScreen();
+        bool same = std::equal(&whole.cells[0][0], &whole.cells[0][0] + ScreenWidth * ScreenHeight,
+                               &con::screen().cells[0][0]);
+        EXPECT_TRUE(same) << "round " << round;
+        EXPECT_EQ(con::screen_x(), x) << "round " << round;
+        EXPECT_EQ(con::screen_y(), y) << "round " << round;
+    }
 }

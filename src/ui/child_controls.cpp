@@ -3,7 +3,8 @@
 // ESC starts a new sequence anywhere, also inside a string; CAN and SUB
 // abandon a sequence; other C0 controls inside one are carried out where
 // they stand. Only well-formed sequences are acted on; everything else goes
-// on untouched.
+// on untouched, and output goes to libvterm in long runs, cut only where
+// something must happen between two bytes.
 #include "ui/child_controls.h"
 
 #include <algorithm>
@@ -17,9 +18,62 @@ constexpr char Esc = 0x1b;
 constexpr unsigned char Can = 0x18, Sub = 0x1a, Bel = 0x07, ShiftOut = 0x0e, ShiftIn = 0x0f;
 // A sequence longer than this is none we act on: it goes on as it comes.
 constexpr size_t HeldLimit = 256;
+constexpr size_t Nowhere = std::string_view::npos;
 
 void Write(TerminalWrite write, std::string_view bytes) {
     if (!bytes.empty()) write(bytes.data(), bytes.size());
+}
+
+// ---- The piece on its way -------------------------------------------------------
+
+// One piece of output, written to libvterm from `from` on. The sequence
+// being read starts at `start` in this piece, or (Nowhere) began in an
+// earlier one and is held whole; `settled` once it went to libvterm (or
+// was dropped) on its way to being acted on.
+struct Piece {
+    ChildControls& c;
+    const char* bytes;
+    size_t size;
+    TerminalWrite write;
+    size_t from = 0;
+    size_t start = Nowhere;
+    bool settled = false;
+};
+
+// The sequence being read, up to and including byte i.
+std::string_view Sequence(const Piece& p, size_t i) {
+    return p.start == Nowhere ? std::string_view(p.c.held)
+                              : std::string_view(p.bytes + p.start, i + 1 - p.start);
+}
+
+// Everything up to and including the sequence ending at byte i goes to
+// libvterm now.
+void WriteThrough(Piece& p, size_t i) {
+    if (p.start == Nowhere)
+        Write(p.write, p.c.held);
+    else
+        Write(p.write, std::string_view(p.bytes + p.from, i + 1 - p.from));
+    p.from = i + 1;
+    p.settled = true;
+}
+
+// Everything before the sequence ending at byte i goes to libvterm now; the
+// sequence itself never does.
+void WriteBefore(Piece& p, size_t i) {
+    if (p.start != Nowhere) Write(p.write, std::string_view(p.bytes + p.from, p.start - p.from));
+    p.from = i + 1;
+    p.settled = true;
+}
+
+// The sequence ending at byte i is over; its bytes go on with the text.
+void EndPlain(Piece& p, size_t i) {
+    if (p.start == Nowhere) {
+        if (!p.settled) Write(p.write, p.c.held);
+        p.from = i + 1;
+    }
+    p.c.held.clear();
+    p.start = Nowhere;
+    p.settled = false;
 }
 
 // ---- Character sets and the saved cursor --------------------------------------
@@ -51,16 +105,17 @@ void Reset(ChildControls& c) {
     c.saved = SavedControls{};
 }
 
-void EscapeDone(ChildControls& c, TerminalWrite write) {
-    std::string_view seq = c.held;
-    Write(write, seq);
+void EscapeDone(Piece& p, std::string_view seq, size_t i) {
+    ChildControls& c = p.c;
     if (seq.size() == 2) {
         switch (seq[1]) {
         case '7':
             return Save(c);
         case '8':
-            return Restore(c, write);
+            WriteThrough(p, i);
+            return Restore(c, p.write);
         case 'c':
+            WriteThrough(p, i); // what came before may be concealed
             return Reset(c);
         case 'n':
             c.sets.shifted = 2;
@@ -116,15 +171,15 @@ bool ParseCsi(std::string_view seq, Csi& csi) {
     return true;
 }
 
-// Follows concealment through SGR, stepping over colour arguments as
-// libvterm does (38;5;8 is a colour, not 8).
-void Sgr(ChildControls& c, const Csi& csi) {
+// Concealment after an SGR, stepping over colour arguments as libvterm
+// does (38;5;8 is a colour, not 8).
+bool ConcealedAfter(bool concealed, const Csi& csi) {
     const size_t n = csi.count;
     for (size_t i = 0; i < n;) {
         long value = std::max(csi.args[i].value, 0L);
         size_t last = i; // the last argument this attribute takes
-        if (value == 0 || value == 28) c.concealed = false;
-        if (value == 8) c.concealed = true;
+        if (value == 0 || value == 28) concealed = false;
+        if (value == 8) concealed = true;
         if ((value == 38 || value == 48) && i + 1 < n) {
             long kind = csi.args[i + 1].value;
             size_t left = n - i - 2;
@@ -136,6 +191,7 @@ void Sgr(ChildControls& c, const Csi& csi) {
         while (last + 1 < n && csi.args[last].more) ++last;
         i = last + 1;
     }
+    return concealed;
 }
 
 // DECCOLM: the width stays 80, but the screen is cleared, the cursor goes
@@ -146,10 +202,11 @@ void ColumnMode(const ChildControls& c, TerminalWrite write) {
     Write(write, "\x1b[H\x1b[2J");
 }
 
-void DecModes(ChildControls& c, const Csi& csi, TerminalWrite write) {
+void DecModes(Piece& p, const Csi& csi, size_t i) {
+    ChildControls& c = p.c;
     bool set = csi.final == 'h', column = false;
-    for (size_t i = 0; i < csi.count; ++i) {
-        switch (csi.args[i].value) {
+    for (size_t k = 0; k < csi.count; ++k) {
+        switch (csi.args[k].value) {
         case 3:
             column = true;
             break;
@@ -158,38 +215,53 @@ void DecModes(ChildControls& c, const Csi& csi, TerminalWrite write) {
             break;
         case 1048:
         case 1049: // the second screen saves the cursor as ESC 7 does
-            set ? Save(c) : Restore(c, write);
+            if (set) {
+                Save(c);
+            } else {
+                WriteThrough(p, i);
+                Restore(c, p.write);
+            }
             break;
         }
     }
-    if (column) ColumnMode(c, write);
+    if (column) {
+        WriteThrough(p, i);
+        ColumnMode(c, p.write);
+    }
 }
 
-void CsiDone(ChildControls& c, TerminalWrite write) {
+void CsiDone(Piece& p, std::string_view seq, size_t i) {
+    ChildControls& c = p.c;
     // libvterm 0.1.4 homes the cursor on CSI s and ignores CSI u; programs
     // written for ANSI terminals save and restore the cursor with them.
-    if (c.held == "\x1b[s" && !c.margins_mode) {
-        Write(write, "\x1b"
-                     "7");
+    if (seq == "\x1b[s" && !c.margins_mode) {
+        WriteBefore(p, i);
+        Write(p.write, "\x1b"
+                       "7");
         return Save(c);
     }
-    if (c.held == "\x1b[u") {
-        Write(write, "\x1b"
-                     "8");
-        return Restore(c, write);
+    if (seq == "\x1b[u") {
+        WriteBefore(p, i);
+        Write(p.write, "\x1b"
+                       "8");
+        return Restore(c, p.write);
     }
-    Write(write, c.held);
     Csi csi;
-    if (!ParseCsi(c.held, csi)) return;
-    if (csi.leader == 0 && csi.final == 'm') Sgr(c, csi);
-    if (csi.leader == '?' && (csi.final == 'h' || csi.final == 'l')) DecModes(c, csi, write);
+    if (!ParseCsi(seq, csi)) return;
+    if (csi.leader == 0 && csi.final == 'm') {
+        bool concealed = ConcealedAfter(c.concealed, csi);
+        if (concealed != c.concealed) WriteThrough(p, i); // the text before keeps its look
+        c.concealed = concealed;
+    }
+    if (csi.leader == '?' && (csi.final == 'h' || csi.final == 'l')) DecModes(p, csi, i);
 }
 
 // ---- The scan --------------------------------------------------------------------
 
 using Scan = ChildControls::Scan;
 
-// A byte that goes on at once: text, a string's body, an overlong sequence.
+// A byte outside any sequence we read: text, a string's body, the rest of
+// an overlong sequence.
 void Passing(ChildControls& c, unsigned char b) {
     switch (c.scan) {
     case Scan::Text:
@@ -207,42 +279,44 @@ void Passing(ChildControls& c, unsigned char b) {
     }
 }
 
-// Writes what is held and goes on with `next`.
-void Release(ChildControls& c, TerminalWrite write, Scan next) {
-    Write(write, c.held);
-    c.held.clear();
-    c.scan = next;
-}
-
-// A byte of an escape sequence, already appended to what is held.
-void Held(ChildControls& c, unsigned char b, TerminalWrite write) {
-    if (b == Esc) { // the sequence so far is abandoned; a new one starts
-        c.held.pop_back();
-        Release(c, write, Scan::Escape);
-        c.held.assign(1, Esc);
-        return;
-    }
-    if (b == Can || b == Sub) return Release(c, write, Scan::Text);
-    if (b < 0x20) return ShiftControl(c, b);
-    if (c.held.size() > HeldLimit) return Release(c, write, Scan::Overlong);
-    if (c.scan == Scan::Csi) {
-        if (b >= 0x40 && b <= 0x7e) {
-            CsiDone(c, write);
+// Byte i of an escape or control sequence.
+void InSequence(Piece& p, unsigned char b, size_t i) {
+    ChildControls& c = p.c;
+    if (p.start == Nowhere) c.held += static_cast<char>(b);
+    std::string_view seq = Sequence(p, i);
+    if (b == Esc) { // the sequence so far is abandoned; a new one starts here
+        if (p.start == Nowhere) {
+            c.held.pop_back();
+            Write(p.write, c.held);
             c.held.clear();
-            c.scan = Scan::Text;
+            p.from = i;
         }
+        p.start = i;
+        c.scan = Scan::Escape;
         return;
     }
-    if (c.held.size() == 2 && b == '[') {
+    auto end = [&](Scan next) {
+        EndPlain(p, i);
+        c.scan = next;
+    };
+    if (b == Can || b == Sub) return end(Scan::Text);
+    if (b < 0x20) return ShiftControl(c, b);
+    if (seq.size() > HeldLimit) return end(Scan::Overlong);
+    if (c.scan == Scan::Csi) {
+        if (b >= 0x80) return end(Scan::Text); // libvterm gives up the sequence
+        if (b < 0x40 || b > 0x7e) return;
+        CsiDone(p, seq, i);
+        return end(Scan::Text);
+    }
+    // An escape sequence runs to its final byte; libvterm passes over
+    // bytes outside ASCII in it.
+    if (seq.size() == 2 && b == '[') {
         c.scan = Scan::Csi;
-    } else if (c.held.size() == 2 && (b == ']' || b == 'P')) {
-        Release(c, write, Scan::String);
+    } else if (seq.size() == 2 && (b == ']' || b == 'P')) {
+        end(Scan::String);
     } else if (b >= 0x30 && b <= 0x7e) {
-        EscapeDone(c, write);
-        c.held.clear();
-        c.scan = Scan::Text;
-    } else if (b > 0x7e) {
-        Release(c, write, Scan::Text);
+        EscapeDone(p, seq, i);
+        end(Scan::Text);
     }
 }
 
@@ -279,36 +353,50 @@ size_t CompleteCut(ChildControls& c, const char* bytes, size_t size, TerminalWri
     return i;
 }
 
+// libvterm decodes a run of text that starts outside ASCII as UTF-8
+// throughout, past the set shifted in: with another set than ASCII in, the
+// run is cut where ASCII starts.
+bool CutBeforeAscii(const Piece& p, unsigned char b, size_t i) {
+    return b < 0x80 && i > p.from && static_cast<unsigned char>(p.bytes[i - 1]) >= 0x80 &&
+           p.c.scan == Scan::Text && p.c.sets.designated[p.c.sets.shifted] != 'B';
+}
+
+// A byte of text that changes nothing here.
+bool PlainText(char b) { return b != Esc && b != ShiftOut && b != ShiftIn; }
+
 } // namespace
 
 void WriteThroughControls(ChildControls& c, const char* bytes, size_t size, TerminalWrite write) {
-    size_t from = c.cut.empty() ? 0 : CompleteCut(c, bytes, size, write);
+    Piece p{c, bytes, size, write};
+    p.from = c.cut.empty() ? 0 : CompleteCut(c, bytes, size, write);
     if (!c.cut.empty()) return; // still not whole
-    for (size_t i = from; i < size; ++i) {
+    for (size_t i = p.from; i < size; ++i) {
+        if (c.scan == Scan::Text && c.sets.designated[c.sets.shifted] == 'B')
+            while (i < size && PlainText(bytes[i])) ++i; // the common case, quickly
+        if (i == size) break;
         auto b = static_cast<unsigned char>(bytes[i]);
         if (c.scan == Scan::Escape || c.scan == Scan::Csi) {
-            c.held += static_cast<char>(b);
-            from = i + 1;
-            Held(c, b, write);
+            InSequence(p, b, i);
         } else if (b == Esc) {
-            Write(write, std::string_view(bytes + from, i - from));
-            from = i + 1;
-            c.held.assign(1, Esc);
+            p.start = i;
             c.scan = Scan::Escape;
         } else {
-            if (b < 0x80 && i > from && static_cast<unsigned char>(bytes[i - 1]) >= 0x80 &&
-                c.scan == Scan::Text && c.sets.designated[c.sets.shifted] != 'B') {
-                // libvterm decodes a run of text that starts outside ASCII
-                // as UTF-8 throughout, past the set shifted in
-                Write(write, std::string_view(bytes + from, i - from));
-                from = i;
+            if (CutBeforeAscii(p, b, i)) {
+                Write(write, std::string_view(bytes + p.from, i - p.from));
+                p.from = i;
             }
             Passing(c, b);
         }
     }
-    if (c.scan == Scan::Escape || c.scan == Scan::Csi) return;
-    size_t cut = c.scan == Scan::Text ? CutCharacter(bytes, from, size) : size;
-    Write(write, std::string_view(bytes + from, cut - from));
+    if (c.scan == Scan::Escape || c.scan == Scan::Csi) { // the rest waits for the next piece
+        if (p.start != Nowhere) {
+            Write(write, std::string_view(bytes + p.from, p.start - p.from));
+            c.held.assign(bytes + p.start, size - p.start);
+        }
+        return;
+    }
+    size_t cut = c.scan == Scan::Text ? CutCharacter(bytes, p.from, size) : size;
+    Write(write, std::string_view(bytes + p.from, cut - p.from));
     c.cut.assign(bytes + cut, size - cut);
 }
 

@@ -444,10 +444,20 @@ TEST(ChildScreen, HowOutputIsCutUpChangesNothing) {
         "\x1b[3\x0e;1m",
         "Жж",
         "\x1b[44m",
-        "\x1b" "c",
+        "\x1b"
+        "c",
         "\x1b[K",
         "\n\n\n",
         "\x1b[1;80H",
+        "\x1b[Ж",
+        "\x1b(Жq",
+        "\x7f",
+        "\x1b[?1048h",
+        "\x1b[?1048l",
+        "\x1b[?69h",
+        "\x1b[?69l",
+        "\x1b[2;5s",
+        "\x1b[8;38;2;1;2;3m",
     };
     unsigned seed = 12345;
     auto next = [&seed](unsigned n) {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/screen_image.h"
+
 namespace ternok {
 
 namespace {
@@ -230,6 +232,16 @@ void DecModes(Piece& p, const Csi& csi, size_t i) {
     }
 }
 
+// DECSTBM: a region needs two rows at least. libvterm 0.1.4 takes one of a
+// single row, where every line feed then scrolls the line away.
+bool RegionTooSmall(const Csi& csi) {
+    auto row = [&](size_t k, long otherwise) {
+        long value = k < csi.count ? csi.args[k].value : -1;
+        return value <= 0 ? otherwise : std::min<long>(value, ScreenHeight);
+    };
+    return csi.count <= 2 && row(0, 1) >= row(1, ScreenHeight);
+}
+
 void CsiDone(Piece& p, std::string_view seq, size_t i) {
     ChildControls& c = p.c;
     // libvterm 0.1.4 homes the cursor on CSI s and ignores CSI u; programs
@@ -248,6 +260,7 @@ void CsiDone(Piece& p, std::string_view seq, size_t i) {
     }
     Csi csi;
     if (!ParseCsi(seq, csi)) return;
+    if (csi.leader == 0 && csi.final == 'r' && RegionTooSmall(csi)) return WriteBefore(p, i);
     if (csi.leader == 0 && csi.final == 'm') {
         bool concealed = ConcealedAfter(c.concealed, csi);
         if (concealed != c.concealed) WriteThrough(p, i); // the text before keeps its look

@@ -1,8 +1,9 @@
 // What a VT100 does that libvterm 0.1.4's state layer leaves out, done
 // around it: the character sets and concealment saved with the cursor,
-// CSI s and CSI u as save and restore, concealed text, and the clear that
-// switching the column mode brings. The bytes go on to libvterm unchanged
-// except CSI s and CSI u, which it gets as ESC 7 and ESC 8.
+// CSI s and CSI u as save and restore, concealed text, the clear that
+// switching the column mode brings, and scrolling regions of one row
+// ignored. The bytes go on to libvterm unchanged except CSI s and CSI u,
+// which it gets as ESC 7 and ESC 8, and such regions, which it never gets.
 #pragma once
 
 #include <cstddef>

@@ -159,6 +159,33 @@ TEST(ChildScreen, ScrollingRegionsAndInsertedLinesMoveOnlyTheirRows) {
     }
 }
 
+// A scrolling region needs two rows at least; a VT100 ignores any other,
+// and the cursor stays where it is.
+TEST(ChildScreen, ARegionOfLessThanTwoRowsIsIgnored) {
+    struct Case {
+        const char* region;
+        bool ignored;
+    } cases[] = {
+        {"\x1b[0;1r", true},  {"\x1b[5;5r", true},  {"\x1b[25;25r", true},   {"\x1b[30;40r", true},
+        {"\x1b[10;5r", true}, {"\x1b[3;4r", false}, {"\x1b[20;100r", false}, {"\x1b[r", false},
+        {"\x1b[0;0r", false}, {"\x1b[24r", false},
+    };
+    for (auto c : cases) {
+        Begin(10, 10);
+        Feed(c.region);
+        Feed("X");
+        EXPECT_EQ(con::screen_x(), c.ignored ? 11 : 2) << c.region + 1;
+        EXPECT_EQ(con::screen_y(), c.ignored ? 10 : 1) << c.region + 1;
+        if (c.ignored) {
+            Feed("\x1b[1;1H");
+            for (int line = 1; line <= 26; ++line) Feed("\r\n" + std::to_string(line));
+            EXPECT_EQ(Trim(Row(1)), "2") << c.region + 1;
+            EXPECT_EQ(Trim(Row(25)), "26") << c.region + 1;
+        }
+        EndChildScreen();
+    }
+}
+
 TEST(ChildScreen, SecondScreenGivesBackTheCellsBeneath) {
     Begin();
     Feed("editor text");
@@ -457,6 +484,7 @@ TEST(ChildScreen, HowOutputIsCutUpChangesNothing) {
         "\x1b[?69h",
         "\x1b[?69l",
         "\x1b[2;5s",
+        "\x1b[5;5r",
         "\x1b[8;38;2;1;2;3m",
     };
     unsigned seed = 12345;

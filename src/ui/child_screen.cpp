@@ -250,7 +250,9 @@ int OnSetTermProp(VTermProp prop, VTermValue* value, void*) {
     return 1;
 }
 
-int OnSetLineInfo(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; }
+// The screen shows no double-size characters: declining the line info keeps
+// every line of the usual width, where libvterm would give it half.
+int OnSetLineInfo(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 0; }
 
 void OnOutput(const char* bytes, size_t size, void*) {
     if (I->input.size() + size <= InputLimit) I->input.append(bytes, size);

@@ -186,6 +186,19 @@ TEST(ChildScreen, ARegionOfLessThanTwoRowsIsIgnored) {
     }
 }
 
+// The screen has no double-size characters: such lines stay of the usual
+// width, so text on them reaches the right edge as on any other line.
+TEST(ChildScreen, DoubleSizeLinesKeepTheirWidth) {
+    const std::string text = Rep("0123456789", 7);
+    for (const char* size : {"\x1b#6", "\x1b#3", "\x1b#4", "\x1b#5"}) {
+        Begin(1, 3);
+        Feed(std::string(size) + text + "\x1b[3;75H\x1b[K!");
+        EndChildScreen();
+        EXPECT_EQ(Trim(Row(3)), text + "    !") << size + 1;
+        EXPECT_EQ(Trim(Row(4)), "") << size + 1;
+    }
+}
+
 TEST(ChildScreen, SecondScreenGivesBackTheCellsBeneath) {
     Begin();
     Feed("editor text");

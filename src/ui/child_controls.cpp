@@ -21,6 +21,8 @@ constexpr unsigned char Can = 0x18, Sub = 0x1a, Bel = 0x07, ShiftOut = 0x0e, Shi
 // A sequence longer than this is none we act on: it goes on as it comes.
 constexpr size_t HeldLimit = 256;
 constexpr size_t Nowhere = std::string_view::npos;
+// ESC 7 and ESC 8 (an octal escape ends after three digits).
+constexpr std::string_view SaveCursor = "\0337", RestoreCursor = "\0338";
 
 void Write(TerminalWrite write, std::string_view bytes) {
     if (!bytes.empty()) write(bytes.data(), bytes.size());
@@ -248,16 +250,15 @@ void CsiDone(Piece& p, std::string_view seq, size_t i) {
     // written for ANSI terminals save and restore the cursor with them.
     if (seq == "\x1b[s" && !c.margins_mode) {
         WriteBefore(p, i);
-        Write(p.write, "\x1b"
-                       "7");
+        Write(p.write, SaveCursor);
         return Save(c);
     }
     if (seq == "\x1b[u") {
         WriteBefore(p, i);
-        Write(p.write, "\x1b"
-                       "8");
+        Write(p.write, RestoreCursor);
         return Restore(c, p.write);
     }
+    if (std::string_view("mhlr").find(seq.back()) == std::string_view::npos) return;
     Csi csi;
     if (!ParseCsi(seq, csi)) return;
     if (csi.leader == 0 && csi.final == 'r' && RegionTooSmall(csi)) return WriteBefore(p, i);

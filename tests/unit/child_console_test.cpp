@@ -269,6 +269,8 @@ TEST(ChildKeys, KeysAreEncodedAsTheTerminalModesAsk) {
 }
 
 // ---- What a VT100 does that the interpreter adds to libvterm -----------------
+// ESC 7, ESC 8 and ESC c are written \0337, \0338 and \033c: a hex escape
+// would take the digit or the letter in.
 
 namespace {
 
@@ -296,40 +298,22 @@ TEST(ChildScreen, RestoringTheCursorRestoresTheCharacterSet) {
         std::string row1, row3;
     } cases[] = {
         // Line drawing chosen before the save comes back with the cursor.
-        {"\x1b(0qqqqq\x1b"
-         "7\x1b(B\x1b[3;1HA\x1b"
-         "8qqqqq\x1b(B",
-         line5 + line5, "A"},
+        {"\x1b(0qqqqq\0337\x1b(B\x1b[3;1HA\0338qqqqq\x1b(B", line5 + line5, "A"},
         {"\x1b(0qqqqq\x1b[s\x1b(B\x1b[3;1HA\x1b[uqqqqq\x1b(B", line5 + line5, "A"},
         // And plain text chosen before the save comes back too.
-        {"qq\x1b"
-         "7\x1b(0\x1b[3;1Hqq\x1b"
-         "8qq",
-         "qqqq", "──"},
+        {"qq\0337\x1b(0\x1b[3;1Hqq\0338qq", "qqqq", "──"},
         // G1 shifted in with SO, the shift kept with the cursor.
-        {"\x1b)0\x0eqq\x1b"
-         "7\x0f\x1b[3;1Hqq\x1b"
-         "8qq\x0f",
-         "────", "qq"},
+        {"\x1b)0\x0eqq\0337\x0f\x1b[3;1Hqq\0338qq\x0f", "────", "qq"},
         // The second screen saves the cursor as ESC 7 does.
         {"\x1b(0q\x1b[?1049h\x1b(Bx\x1b[?1049lq", "──", ""},
         // Nothing saved, or a reset since: home in plain text.
-        {"\x1b(0qq\x1b"
-         "8q",
-         "q─", ""},
-        {"\x1b(0\x1b"
-         "7\x1b"
-         "c\x1b"
-         "8q",
-         "q", ""},
+        {"\x1b(0qq\0338q", "q─", ""},
+        {"\x1b(0\0337\033c\0338q", "q", ""},
         // Line drawing right after a letter outside ASCII.
         {"\x1b(0Жqq\x1b(B", "Ж──", ""},
         {"\x1b)0\x0eЖqq\x0f", "Ж──", ""},
         // Designations libvterm does not know change nothing.
-        {"\x1b(0\x1b"
-         "7\x1b(K\x1b"
-         "8q\x1b(Kq",
-         "──", ""},
+        {"\x1b(0\0337\x1b(K\0338q\x1b(Kq", "──", ""},
     };
     for (const auto& c : cases)
         WholeAndByteByByte(c.out, [&](const std::string& how) {
@@ -343,10 +327,7 @@ TEST(ChildScreen, SavingTheCursorKeepsPositionAndColours) {
         const char* out;
         int end_x, end_y;
     } cases[] = {
-        {"\x1b[31mab\x1b"
-         "7\x1b[0;32m\x1b[5;5Hx\x1b"
-         "8c",
-         4, 1},
+        {"\x1b[31mab\0337\x1b[0;32m\x1b[5;5Hx\0338c", 4, 1},
         {"\x1b[31mab\x1b[s\x1b[0;32m\x1b[5;5Hx\x1b[uc", 4, 1},
     };
     for (const auto& c : cases)
@@ -384,14 +365,8 @@ TEST(ChildScreen, ConcealedTextTakesItsBackgroundAsForeground) {
         {"\x1b[8m\x1b[2J\x1b[0mH", 9, 0},
         {"\x1b[8m\x1b[K\x1b[0mH", 9, 0},
         // Concealment is part of the attributes the cursor saves.
-        {"\x1b[8m\x1b"
-         "7\x1b[0m\x1b"
-         "8H",
-         0, 0},
-        {"\x1b"
-         "7\x1b[8m\x1b"
-         "8H",
-         9, 0},
+        {"\x1b[8m\0337\x1b[0m\0338H", 0, 0},
+        {"\0337\x1b[8m\0338H", 9, 0},
     };
     for (const auto& c : cases)
         WholeAndByteByByte(c.out, [&](const std::string& how) {
@@ -453,10 +428,8 @@ TEST(ChildScreen, HowOutputIsCutUpChangesNothing) {
         "q",
         "text ",
         "\r\n",
-        "\x1b"
-        "7",
-        "\x1b"
-        "8",
+        "\0337",
+        "\0338",
         "\x1b[s",
         "\x1b[u",
         "\x1b(0",
@@ -484,8 +457,7 @@ TEST(ChildScreen, HowOutputIsCutUpChangesNothing) {
         "\x1b[3\x0e;1m",
         "Жж",
         "\x1b[44m",
-        "\x1b"
-        "c",
+        "\033c",
         "\x1b[K",
         "\n\n\n",
         "\x1b[1;80H",

@@ -1,9 +1,10 @@
 // What a VT100 does that libvterm 0.1.4's state layer leaves out, done
 // around it: the character sets and concealment saved with the cursor,
 // CSI s and CSI u as save and restore, concealed text, the clear that
-// switching the column mode brings, and scrolling regions of one row
-// ignored. The bytes go on to libvterm unchanged except CSI s and CSI u,
-// which it gets as ESC 7 and ESC 8, and such regions, which it never gets.
+// switching the column mode brings, scrolling regions of one row ignored,
+// and REP ignored while there is nothing to repeat. The bytes go on to
+// libvterm unchanged except CSI s and CSI u, which it gets as ESC 7 and
+// ESC 8, and those regions and repeats, which it never gets.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,9 @@ struct ChildControls {
     CharacterSets sets;
     bool concealed = false;    // SGR 8 in force
     bool margins_mode = false; // DECLRMM: CSI s sets margins, it does not save
+    // libvterm has drawn a character of some width, so REP has one to repeat
+    // (the screen sets it as it draws).
+    bool repeatable = false;
     SavedControls saved;
 };
 

@@ -14,6 +14,7 @@
 
 #include "platform/cp866.h"
 #include "ui/child_console.h"
+#include "ui/child_controls.h"
 #include "ui/console.h"
 
 namespace ternok {
@@ -35,6 +36,7 @@ struct Interpreter {
     VTerm* vt = nullptr;
     VTermState* state = nullptr;
     Pen pen;
+    ChildControls controls; // what libvterm leaves out, concealment among it
     // libvterm keeps the cursor on the last column after a glyph there and
     // wraps only at the next one; it does not say so, so we remember it.
     bool wrap_pending = false;
@@ -112,6 +114,14 @@ uint8_t PenAttr(uint8_t cell_attr) {
     return MakeAttr(fg, bg & 0x07);
 }
 
+// Concealed text is drawn in its background: hidden, yet its characters are
+// there. Blanks never take it, so plain text written on them later shows.
+uint8_t GlyphAttr(uint8_t cell_attr) {
+    uint8_t attr = PenAttr(cell_attr);
+    int bg = (attr >> 4) & 0x07;
+    return I->controls.concealed ? MakeAttr(bg, bg) : attr;
+}
+
 // Blank cells (erased, scrolled in) take the colours of the screen the
 // program started on where it chose none: the text colour in force may be
 // a title's, which the cleared screen does not have.
@@ -131,9 +141,10 @@ uint8_t Cp866Code(uint32_t unicode) {
 }
 
 int OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void*) {
+    if (info->width > 0) I->controls.repeatable = true;
     if (pos.row < 0 || pos.row >= ScreenHeight || pos.col < 0 || pos.col >= ScreenWidth) return 1;
     Cell& cell = ScreenCell(pos.row, pos.col);
-    cell.attr = PenAttr(cell.attr);
+    cell.attr = GlyphAttr(cell.attr);
     cell.ch = info->chars[0] ? Cp866Code(info->chars[0]) : ' ';
     for (int k = 1; k < info->width && pos.col + k < ScreenWidth; ++k) // a wide character
         ScreenCell(pos.row, pos.col + k) = Cell{' ', cell.attr};
@@ -240,7 +251,9 @@ int OnSetTermProp(VTermProp prop, VTermValue* value, void*) {
     return 1;
 }
 
-int OnSetLineInfo(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; }
+// The screen shows no double-size characters: declining the line info keeps
+// every line of the usual width, where libvterm would give it half.
+int OnSetLineInfo(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 0; }
 
 void OnOutput(const char* bytes, size_t size, void*) {
     if (I->input.size() + size <= InputLimit) I->input.append(bytes, size);
@@ -282,8 +295,14 @@ void BeginChildScreen() {
     vterm_input_write(I->vt, place, static_cast<size_t>(n));
 }
 
+namespace {
+
+void ToTerminal(const char* bytes, size_t size) { vterm_input_write(I->vt, bytes, size); }
+
+} // namespace
+
 void FeedChildScreen(const char* bytes, size_t size) {
-    if (I) vterm_input_write(I->vt, bytes, size);
+    if (I) WriteThroughControls(I->controls, bytes, size, ToTerminal);
 }
 
 std::string& ChildInput() { return I->input; }

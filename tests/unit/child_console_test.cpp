@@ -73,6 +73,20 @@ TEST(ChildScreen, Utf8IsStoredAsCp866) {
     EXPECT_EQ(At(8, 1).ch, 201); // ╔
 }
 
+// A program's output reaches us in pieces of any size: a character cut
+// between two of them is still one character.
+TEST(ChildScreen, ACharacterCutBetweenTwoPiecesStaysWhole) {
+    const std::string out = "abЖ €ж✓x\x1b[31mЖ";
+    for (size_t cut = 1; cut < out.size(); ++cut) {
+        Begin();
+        Feed(out.substr(0, cut));
+        Feed(out.substr(cut));
+        EndChildScreen();
+        EXPECT_EQ(Trim(Row(1)), "abЖ ?ж?xЖ") << cut;
+        EXPECT_EQ(Fg(9, 1), 4) << cut;
+    }
+}
+
 TEST(ChildScreen, LineFeedOnTheLastRowScrollsTheWholeScreen) {
     Begin(1, 25);
     con::mutable_screen().at(1, 1).ch = 'T';
@@ -145,6 +159,46 @@ TEST(ChildScreen, ScrollingRegionsAndInsertedLinesMoveOnlyTheirRows) {
     }
 }
 
+// A scrolling region needs two rows at least; a VT100 ignores any other,
+// and the cursor stays where it is.
+TEST(ChildScreen, ARegionOfLessThanTwoRowsIsIgnored) {
+    struct Case {
+        const char* region;
+        bool ignored;
+    } cases[] = {
+        {"\x1b[0;1r", true},  {"\x1b[5;5r", true},  {"\x1b[25;25r", true},   {"\x1b[30;40r", true},
+        {"\x1b[10;5r", true}, {"\x1b[3;4r", false}, {"\x1b[20;100r", false}, {"\x1b[r", false},
+        {"\x1b[0;0r", false}, {"\x1b[24r", false},
+    };
+    for (auto c : cases) {
+        Begin(10, 10);
+        Feed(c.region);
+        Feed("X");
+        EXPECT_EQ(con::screen_x(), c.ignored ? 11 : 2) << c.region + 1;
+        EXPECT_EQ(con::screen_y(), c.ignored ? 10 : 1) << c.region + 1;
+        if (c.ignored) {
+            Feed("\x1b[1;1H");
+            for (int line = 1; line <= 26; ++line) Feed("\r\n" + std::to_string(line));
+            EXPECT_EQ(Trim(Row(1)), "2") << c.region + 1;
+            EXPECT_EQ(Trim(Row(25)), "26") << c.region + 1;
+        }
+        EndChildScreen();
+    }
+}
+
+// The screen has no double-size characters: such lines stay of the usual
+// width, so text on them reaches the right edge as on any other line.
+TEST(ChildScreen, DoubleSizeLinesKeepTheirWidth) {
+    const std::string text = Rep("0123456789", 7);
+    for (const char* size : {"\x1b#6", "\x1b#3", "\x1b#4", "\x1b#5"}) {
+        Begin(1, 3);
+        Feed(std::string(size) + text + "\x1b[3;75H\x1b[K!");
+        EndChildScreen();
+        EXPECT_EQ(Trim(Row(3)), text + "    !") << size + 1;
+        EXPECT_EQ(Trim(Row(4)), "") << size + 1;
+    }
+}
+
 TEST(ChildScreen, SecondScreenGivesBackTheCellsBeneath) {
     Begin();
     Feed("editor text");
@@ -211,5 +265,263 @@ TEST(ChildKeys, KeysAreEncodedAsTheTerminalModesAsk) {
         SendKeyToChild(c.code, c.extended);
         EXPECT_EQ(ChildInput(), c.bytes) << c.code << (c.extended ? " extended" : "");
         EndChildScreen();
+    }
+}
+
+// ---- What a VT100 does that the interpreter adds to libvterm -----------------
+// ESC 7, ESC 8 and ESC c are written \0337, \0338 and \033c: a hex escape
+// would take the digit or the letter in.
+
+namespace {
+
+// Each case runs twice: the bytes in one piece, and one byte at a time, as
+// a slow program or a full pipe may deliver them.
+template <typename Check>
+void WholeAndByteByByte(const std::string& bytes, Check check) {
+    for (bool split : {false, true}) {
+        Begin();
+        if (split)
+            for (char c : bytes) Feed(std::string(1, c));
+        else
+            Feed(bytes);
+        EndChildScreen();
+        check(split ? " (byte by byte)" : "");
+    }
+}
+
+} // namespace
+
+TEST(ChildScreen, RestoringTheCursorRestoresTheCharacterSet) {
+    const std::string line5 = Rep("─", 5);
+    struct Case {
+        const char* out;
+        std::string row1, row3;
+    } cases[] = {
+        // Line drawing chosen before the save comes back with the cursor.
+        {"\x1b(0qqqqq\0337\x1b(B\x1b[3;1HA\0338qqqqq\x1b(B", line5 + line5, "A"},
+        {"\x1b(0qqqqq\x1b[s\x1b(B\x1b[3;1HA\x1b[uqqqqq\x1b(B", line5 + line5, "A"},
+        // And plain text chosen before the save comes back too.
+        {"qq\0337\x1b(0\x1b[3;1Hqq\0338qq", "qqqq", "──"},
+        // G1 shifted in with SO, the shift kept with the cursor.
+        {"\x1b)0\x0eqq\0337\x0f\x1b[3;1Hqq\0338qq\x0f", "────", "qq"},
+        // The second screen saves the cursor as ESC 7 does.
+        {"\x1b(0q\x1b[?1049h\x1b(Bx\x1b[?1049lq", "──", ""},
+        // Nothing saved, or a reset since: home in plain text.
+        {"\x1b(0qq\0338q", "q─", ""},
+        {"\x1b(0\0337\033c\0338q", "q", ""},
+        // Line drawing right after a letter outside ASCII.
+        {"\x1b(0Жqq\x1b(B", "Ж──", ""},
+        {"\x1b)0\x0eЖqq\x0f", "Ж──", ""},
+        // Designations libvterm does not know change nothing.
+        {"\x1b(0\0337\x1b(K\0338q\x1b(Kq", "──", ""},
+    };
+    for (const auto& c : cases)
+        WholeAndByteByByte(c.out, [&](const std::string& how) {
+            EXPECT_EQ(Trim(Row(1)), c.row1) << c.out << how;
+            EXPECT_EQ(Trim(Row(3)), c.row3) << c.out << how;
+        });
+}
+
+// libvterm 0.1.4 loops for ever on REP while it has drawn no character of
+// any width since it started; the environment must not hang with it.
+TEST(ChildScreen, RepeatingBeforeAnyCharacterIsIgnored) {
+    struct Case {
+        const char* out;
+        std::string row1;
+    } cases[] = {
+        {"\x1b[b", ""},
+        {"\x1b[3b", ""},
+        {"\x1b[0b", ""},
+        {"\xcc\x81\x1b[bx", "x"}, // a combining accent has no width
+        {"\033#8\x1b[b", Rep("E", 80)},
+        {"\x1b[2J\x1b[bab", "ab"},
+        // Once there is a character, it is repeated.
+        {"ab\x1b[3b", "abbbb"},
+        {"ab\033c\x1b[2b", "bb"},
+        {"ab\033#8\x1b[b", "EEb" + Rep("E", 77)},
+    };
+    for (const auto& c : cases)
+        WholeAndByteByByte(c.out, [&](const std::string& how) {
+            EXPECT_EQ(Trim(Row(1)), c.row1) << c.out << how;
+        });
+}
+
+TEST(ChildScreen, SavingTheCursorKeepsPositionAndColours) {
+    struct Case {
+        const char* out;
+        int end_x, end_y;
+    } cases[] = {
+        {"\x1b[31mab\0337\x1b[0;32m\x1b[5;5Hx\0338c", 4, 1},
+        {"\x1b[31mab\x1b[s\x1b[0;32m\x1b[5;5Hx\x1b[uc", 4, 1},
+    };
+    for (const auto& c : cases)
+        WholeAndByteByByte(c.out, [&](const std::string& how) {
+            EXPECT_EQ(Trim(Row(1)), "abc") << c.out << how;
+            EXPECT_EQ(Fg(3, 1), 4) << c.out << how; // red again after the restore
+            EXPECT_EQ(Trim(Row(5)), "    x") << c.out << how;
+            EXPECT_EQ(Fg(5, 5), 2) << c.out << how;
+            EXPECT_EQ(con::screen_x(), c.end_x) << c.out << how;
+            EXPECT_EQ(con::screen_y(), c.end_y) << c.out << how;
+        });
+}
+
+TEST(ChildScreen, ConcealedTextTakesItsBackgroundAsForeground) {
+    struct Case {
+        const char* out;
+        int fg, bg; // of the cell in column 1
+    } cases[] = {
+        {"\x1b[8mH", 0, 0},
+        {"\x1b[44;8mH", 1, 1},
+        {"\x1b[8;31;42mH", 2, 2},
+        {"\x1b[8;7mH", 1, 1},
+        {"\x1b[0;8mH", 0, 0},
+        {"\x1b[;8mH", 0, 0},
+        {"\x1b[8m\x1b[28mH", 9, 0},
+        {"\x1b[8m\x1b[0mH", 9, 0},
+        {"\x1b[8m\x1b[mH", 9, 0},
+        {"\x1b[8;0mH", 9, 0},
+        {"\x1b[38;5;8mH", 8, 0},
+        {"\x1b[38:5:8mH", 8, 0},
+        {"\x1b[48;2;8;8;8mH", 9, 0},
+        {"\x1b[38;2;8;8;170mH", 1, 0},
+        {"\x1b[?8mH", 9, 0},
+        // Blanks made while concealing keep a foreground for later text.
+        {"\x1b[8m\x1b[2J\x1b[0mH", 9, 0},
+        {"\x1b[8m\x1b[K\x1b[0mH", 9, 0},
+        // Concealment is part of the attributes the cursor saves.
+        {"\x1b[8m\0337\x1b[0m\0338H", 0, 0},
+        {"\0337\x1b[8m\0338H", 9, 0},
+    };
+    for (const auto& c : cases)
+        WholeAndByteByByte(c.out, [&](const std::string& how) {
+            EXPECT_EQ(At(1, 1).ch, 'H') << c.out + 1 << how; // the text is still there
+            EXPECT_EQ(Fg(1, 1), c.fg) << c.out + 1 << how;
+            EXPECT_EQ(Bg(1, 1), c.bg) << c.out + 1 << how;
+        });
+    Begin();
+    Feed("\x1b[8mHIDDEN\x1b[0m shown");
+    EndChildScreen();
+    for (int x = 1; x <= 6; ++x) EXPECT_EQ(Fg(x, 1), Bg(x, 1)) << x;
+    EXPECT_EQ(Fg(8, 1), 9);
+}
+
+TEST(ChildScreen, ColumnModeClearsTheScreenHomesTheCursorAndResetsMargins) {
+    const char* five_rows = "1\r\n2\r\n3\r\n4\r\n5";
+    struct Case {
+        std::string out;
+        std::vector<std::string> rows; // rows 1 to 5
+        int end_x, end_y;
+    } cases[] = {
+        {"stale\r\ntext\x1b[10;10H\x1b[?3h", {"", "", "", "", ""}, 1, 1},
+        {"stale\r\ntext\x1b[10;10H\x1b[?3l", {"", "", "", "", ""}, 1, 1},
+        {"stale\x1b[?3;7h", {"", "", "", "", ""}, 1, 1},
+        {"stale\x1b[1;80Hx\x1b[?3h", {"", "", "", "", ""}, 1, 1},
+        // The scrolling region is the whole screen again ...
+        {std::string("\x1b[2;4r\x1b[?3h") + five_rows + "\x1b[4;1H\nx",
+         {"1", "2", "3", "4", "x"},
+         2,
+         5},
+        // ... also for origin mode, which stays on.
+        {"\x1b[3;10r\x1b[?6h\x1b[?3hx", {"x", "", "", "", ""}, 2, 1},
+        {"\x1b[3;10r\x1b[?6h\x1b[?3h\x1b[3;10r\x1b[2;1Hx", {"", "", "", "x", ""}, 2, 4},
+        // Other modes leave the screen as it is.
+        {"stale\x1b[?30h", {"stale", "", "", "", ""}, 6, 1},
+        {"stale\x1b[?13l", {"stale", "", "", "", ""}, 6, 1},
+        {"stale\x1b[3h", {"stale", "", "", "", ""}, 6, 1},
+        {"stale\x1b[?3$p", {"stale", "", "", "", ""}, 6, 1},
+    };
+    for (const auto& c : cases)
+        WholeAndByteByByte(c.out, [&](const std::string& how) {
+            for (int y = 1; y <= 5; ++y)
+                EXPECT_EQ(Trim(Row(y)), c.rows[y - 1]) << c.out << how << " row " << y;
+            EXPECT_EQ(Trim(Row(10)), "") << c.out << how;
+            EXPECT_EQ(con::screen_x(), c.end_x) << c.out << how;
+            EXPECT_EQ(con::screen_y(), c.end_y) << c.out << how;
+        });
+    Begin(); // the clear is in the colours in force, as any erase
+    Feed("stale\x1b[44m\x1b[?3h");
+    EndChildScreen();
+    EXPECT_EQ(Bg(40, 12), 1);
+    EXPECT_EQ(Trim(Row(1)), "");
+}
+
+// Output made of the pieces the interpreter acts on, mixed with text, broken
+// sequences and strings, gives the same screen however it is cut up.
+TEST(ChildScreen, HowOutputIsCutUpChangesNothing) {
+    const char* pieces[] = {
+        "q",
+        "text ",
+        "\r\n",
+        "\0337",
+        "\0338",
+        "\x1b[s",
+        "\x1b[u",
+        "\x1b(0",
+        "\x1b(B",
+        "\x1b)0",
+        "\x0e",
+        "\x0f",
+        "\x1b[8m",
+        "\x1b[0m",
+        "\x1b[28m",
+        "\x1b[38;5;8m",
+        "\x1b[?3h",
+        "\x1b[?3l",
+        "\x1b[2;9r",
+        "\x1b[?6h",
+        "\x1b[?6l",
+        "\x1b[5;5H",
+        "\x1b[?1049h",
+        "\x1b[?1049l",
+        "\x1b[",
+        "\x1b",
+        "\x18",
+        "\x1b]0;title\x07",
+        "\x1bP1$r\x1b\\",
+        "\x1b[3\x0e;1m",
+        "Жж",
+        "\x1b[44m",
+        "\033c",
+        "\x1b[K",
+        "\n\n\n",
+        "\x1b[1;80H",
+        "\x1b[Ж",
+        "\x1b(Жq",
+        "\x7f",
+        "\x1b[?1048h",
+        "\x1b[?1048l",
+        "\x1b[?69h",
+        "\x1b[?69l",
+        "\x1b[2;5s",
+        "\x1b[5;5r",
+        "\x1b[2b",
+        "\033#8",
+        "\x1b[8;38;2;1;2;3m",
+    };
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::string out;
+        for (int k = 0; k < 40; ++k) out += pieces[next(std::size(pieces))];
+        Begin();
+        Feed(out);
+        EndChildScreen();
+        ScreenImage whole = con::screen();
+        int x = con::screen_x(), y = con::screen_y();
+        Begin();
+        for (size_t at = 0; at < out.size();) {
+            size_t n = 1 + next(6);
+            Feed(out.substr(at, n));
+            at += n;
+        }
+        EndChildScreen();
+        bool same = std::equal(&whole.cells[0][0], &whole.cells[0][0] + ScreenWidth * ScreenHeight,
+                               &con::screen().cells[0][0]);
+        EXPECT_TRUE(same) << "round " << round;
+        EXPECT_EQ(con::screen_x(), x) << "round " << round;
+        EXPECT_EQ(con::screen_y(), y) << "round " << round;
     }
 }

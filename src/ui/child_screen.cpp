@@ -14,6 +14,7 @@
 
 #include "platform/cp866.h"
 #include "ui/child_console.h"
+#include "ui/child_output_filter.h"
 #include "ui/console.h"
 
 namespace ternok {
@@ -47,6 +48,8 @@ struct Interpreter {
     // them (the cell under the cursor): blanks the program makes take them.
     uint8_t plain_attr = MakeAttr(7, 0);
     std::string input; // for the program, bounded
+    // What the parser may not see is taken out before it.
+    ChildOutputFilter filter;
     ~Interpreter() {
         if (vt) vterm_free(vt);
     }
@@ -283,7 +286,14 @@ void BeginChildScreen() {
 }
 
 void FeedChildScreen(const char* bytes, size_t size) {
-    if (I) vterm_input_write(I->vt, bytes, size);
+    if (!I) return;
+    char piece[MaxFilteredPiece];
+    while (size > 0) {
+        FilterStep step = FilterChildOutput(I->filter, bytes, size, piece);
+        vterm_input_write(I->vt, piece, step.written);
+        bytes += step.taken;
+        size -= step.taken;
+    }
 }
 
 std::string& ChildInput() { return I->input; }

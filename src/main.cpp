@@ -16,6 +16,8 @@ int main() {
     auto backend = OpenTerminalBackend();
     con::attach(backend.get());
     ResetAllState();
+    PrepareEmergencySave();
+    con::on_key_wait(KeepTextForEmergency);
     RunTernok();
     return 0;
 }

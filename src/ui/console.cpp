@@ -202,7 +202,14 @@ void present() {
     C.backend->present(C.image);
 }
 
+namespace {
+void (*KeyWaitHook)() = nullptr; // outlives reset, like the backend
+} // namespace
+
+void on_key_wait(void (*hook)()) { KeyWaitHook = hook; }
+
 int getch() {
+    if (KeyWaitHook) KeyWaitHook();
     present();
     return C.backend->readkey();
 }

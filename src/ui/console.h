@@ -49,6 +49,10 @@ void puttext(int x1, int y1, int x2, int y2, const uint8_t* buf);
 // then its scan code.
 int getch();
 
+// Called by getch before each wait for a key: the moments at which no
+// change of the program's state is half done. nullptr: nothing.
+void on_key_wait(void (*hook)());
+
 void _setcursortype(int type); // 0 hidden, 1 solid block
 
 // Shows the screen as it stands, without waiting (getch presents by itself).

@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "commands/textfile.h"
 #include "editor/grid.h"
 #include "harness.h"
+#include "platform/terminal_signals.h"
 #include "ui/filenames.h"
 
 using namespace ternok;
@@ -211,6 +214,61 @@ TEST(Save, AFifoWithoutAReaderIsAFailureNotAHang) {
         SomeText();
         PointSave();
     });
+    EXPECT_TRUE(ShowsError(203));
+    EXPECT_TRUE(UnchangedSomeText());
+}
+
+// The editor ignores the signals that a write to a pipe nobody reads and
+// one beyond the file-size limit raise: such a Save fails with 203 instead
+// of ending the editor with the text in it.
+struct FailedWritesIgnored {
+    FailedWritesIgnored() { terminal_signals::IgnoreFailedWrites(); }
+    ~FailedWritesIgnored() {
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+    }
+};
+
+TEST(Save, BeyondTheFileSizeLimitIs203) {
+    ScratchDir dir;
+    FailedWritesIgnored ignored;
+    MakeFile("p.tnk", Record("old"));
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    RunWithKeys(Name("p.tnk"), [] {
+        FillGridWithSpaces();
+        SomeText();
+        SetGrid(107, 0, "8640 bytes in all");
+        PointSave();
+    });
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_TRUE(ShowsError(203));
+    EXPECT_EQ(FileBytes("p.tnk"), Record("old"));
+    EXPECT_EQ(DirNames(), std::vector<std::string>{"p.tnk"});
+    EXPECT_STREQ(ProgramFileName, "old.tnk");
+}
+
+// The reader goes away between the open and the write.
+TEST(Save, AFifoWhoseReaderLeftIs203) {
+    ScratchDir dir;
+    FailedWritesIgnored ignored;
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    static int reader;
+    reader = open("fifo", O_RDONLY | O_NONBLOCK);
+    RunWithKeys(Name("fifo"), [] {
+        FillGridWithSpaces();
+        SomeText();
+        Files.write = [](int fd, const void* b, size_t n) -> ssize_t {
+            if (reader >= 0) close(reader);
+            reader = -1;
+            return ::write(fd, b, n);
+        };
+        PointSave();
+    });
+    ResetFileOps();
     EXPECT_TRUE(ShowsError(203));
     EXPECT_TRUE(UnchangedSomeText());
 }

@@ -519,6 +519,96 @@ TEST(Read, ADirectoryIsARead201) {
     EXPECT_TRUE(UnchangedSomeText());
 }
 
+// Anything but a regular file would keep Read waiting (a FIFO without a
+// writer, a terminal) or reading for ever (/dev/zero): 201 at once, with
+// the text, the cursor and the name as they were.
+TEST(Read, OnlyARegularFileIsRead) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    ASSERT_EQ(symlink("fifo", "link"), 0);
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string terminal = ptsname(master);
+    alarm(30); // a Read that waits ends the test here
+    for (std::string name : {std::string("fifo"), std::string("link"), std::string("/dev/zero"),
+                             std::string("/dev/null"), terminal}) {
+        RunWithKeys(Name(name), [] {
+            FillGridWithSpaces();
+            SomeText();
+            PointRead();
+        });
+        EXPECT_TRUE(ShowsError(201)) << name;
+        EXPECT_TRUE(UnchangedSomeText()) << name;
+    }
+    alarm(0);
+    close(master);
+}
+
+// A sparse file: its holes read as zero bytes, which the rules drop, so they
+// are passed over, and so are runs of zero bytes in its data. The same where
+// the file system cannot tell the holes.
+TEST(Read, HolesAndRunsOfZeroBytesAreDroppedLikeAnyZeroByte) {
+    constexpr off_t MB = 1 << 20;
+    struct Piece {
+        off_t at;
+        std::string bytes;
+    };
+    struct Case {
+        const char* what;
+        off_t size;
+        std::vector<Piece> pieces;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"text around holes",
+         64 * MB,
+         {{0, "ab"}, {32 * MB, "cd\r\n"}, {64 * MB - 2, "ef"}},
+         {"abcd", "ef"}},
+        {"nothing but a hole", 16 * MB, {}, {}},
+        {"a hole first", 8 * MB + 4, {{8 * MB, "x\r\ny"}}, {"x", "y"}},
+        {"zero runs inside the data",
+         0,
+         {{0, "a" + std::string(100001, '\0') + "b\r\n" + std::string(77, '\0') + "c" +
+                  std::string(3 * MB, '\0')}},
+         {"ab", "c"}},
+        {"a text too long across a hole",
+         40 * MB,
+         {{0, Joined(Lines(100), "\r\n")}, {20 * MB, Joined(Lines(20, "more "), "\r\n")}},
+         {}},
+    };
+    for (bool holes_known : {true, false}) {
+        for (const Case& c : cases) {
+            ScratchDir dir;
+            int fd = open("in.tnk", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            for (const Piece& p : c.pieces)
+                ASSERT_EQ(pwrite(fd, p.bytes.data(), p.bytes.size(), p.at),
+                          static_cast<ssize_t>(p.bytes.size()));
+            if (c.size) {
+                ASSERT_EQ(ftruncate(fd, c.size), 0);
+            }
+            close(fd);
+            RunWithKeys(Name("in.tnk") + Enter, [&] {
+                FillGridWithSpaces();
+                SomeText();
+                if (!holes_known)
+                    Files.lseek = [](int fd, off_t at, int whence) -> off_t {
+                        if (whence == SEEK_DATA || whence == SEEK_HOLE) return errno = EINVAL, -1;
+                        return ::lseek(fd, at, whence);
+                    };
+                PointRead();
+            });
+            std::vector<std::string> rows = c.rows;
+            if (rows.empty() && !c.pieces.empty()) { // the first 108 rows of a text too long
+                rows = Lines(100);
+                for (const std::string& more : Lines(8, "more ")) rows.push_back(more);
+            }
+            EXPECT_EQ(GridRows(), rows) << c.what << (holes_known ? "" : ", holes not known");
+            EXPECT_STREQ(ProgramFileName, "in.tnk") << c.what;
+        }
+    }
+}
+
 // ---- Round trip ---------------------------------------------------------------------
 
 TEST(Files, SaveNewReadGivesTheSameGrid) {

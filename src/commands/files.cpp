@@ -10,6 +10,7 @@
 #include "editor/screen.h"
 #include "platform/cp866.h"
 #include "translate/errors.h"
+#include "ui/console.h"
 #include "ui/filenames.h"
 
 namespace ternok {
@@ -65,7 +66,12 @@ void PointSave() {
     if (!inputfilename(" Запись "_cp)) return;
     uint8_t bytes[MaxTextFileSize];
     std::size_t n = FormatProgramText(ProgramText, bytes);
-    if (!WriteFileSafely(WorkFileName, bytes, n)) return ErrorManager(203);
+    // The editor's own terminal (/dev/tty, /dev/stdout) shows the records
+    // now, wherever they landed.
+    bool device = IsCharacterDevice(WorkFileName);
+    bool saved = WriteFileSafely(WorkFileName, bytes, n);
+    if (device) con::repaint_all();
+    if (!saved) return ErrorManager(203);
     AdoptWorkFileName();
     showscreen();
 }

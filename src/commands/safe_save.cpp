@@ -115,6 +115,11 @@ bool WriteFileSafely(const char* name, const uint8_t* bytes, std::size_t n) {
     return ReplaceByRename(target, exists ? &st : nullptr, bytes, n);
 }
 
+bool IsCharacterDevice(const char* name) {
+    struct stat st;
+    return ::stat(name, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 void RemoveUnfinishedTemp() {
     if (UnfinishedTemp[0] != '\0') ::unlink(UnfinishedTemp);
 }

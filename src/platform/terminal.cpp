@@ -44,6 +44,7 @@ class TerminalBackend : public Backend {
     int readkey() override;
     bool waitkey(const int* fds, int nfds, int timeout_ms) override;
     [[noreturn]] void terminate(int status) override;
+    void invalidate() override { screen_.invalidate(); }
 
   private:
     bool key_ready() const { return pending_scan_ >= 0 || decoder_.has_key(); }

@@ -214,6 +214,8 @@ int getch() {
     return C.backend->readkey();
 }
 
+void repaint_all() { C.backend->invalidate(); }
+
 void _setcursortype(int type) { C.image.cursor_visible = type != 0; }
 
 void terminate(int status) {

@@ -58,6 +58,10 @@ void _setcursortype(int type); // 0 hidden, 1 solid block
 // Shows the screen as it stands, without waiting (getch presents by itself).
 void present();
 
+// Something was written onto the terminal itself: the next present draws
+// the whole screen, not only the cells that changed.
+void repaint_all();
+
 // Ends the process through the backend.
 [[noreturn]] void terminate(int status);
 

@@ -21,6 +21,7 @@
 #include "editor/grid.h"
 #include "harness.h"
 #include "platform/terminal_signals.h"
+#include "ui/console.h"
 #include "ui/filenames.h"
 
 using namespace ternok;
@@ -203,6 +204,35 @@ TEST(Save, ADeviceIsWrittenDirectlyNeverReplaced) {
     struct stat st;
     ASSERT_EQ(stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A save to a character device may have written onto the editor's own
+// terminal: the screen is drawn again in full, also after a failure.
+TEST(Save, ADeviceIsFollowedByAFullRepaint) {
+    ScratchDir dir;
+    MakeFile("plain.tnk", "");
+    ASSERT_EQ(symlink("/dev/null", "link"), 0);
+    struct Case {
+        const char* name;
+        int repaints;
+        bool error;
+    } cases[] = {
+        {"/dev/null", 1, false},
+        {"link", 1, false},
+        {"/dev/full", 1, true}, // no space left: 203
+        {"plain.tnk", 0, false},
+    };
+    for (const Case& c : cases) {
+        ScriptedBackend* backend = nullptr;
+        RunWithKeys(Name(c.name), [&] {
+            backend = &static_cast<ScriptedBackend&>(*con::attached());
+            FillGridWithSpaces();
+            SetGrid(0, 0, "x");
+            PointSave();
+        });
+        EXPECT_EQ(backend->invalidations, c.repaints) << c.name;
+        EXPECT_EQ(ShowsError(203), c.error) << c.name;
+    }
 }
 
 // Nobody reads the FIFO: a wait for a reader would hang the editor.

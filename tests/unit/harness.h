@@ -31,11 +31,13 @@ class ScriptedBackend : public Backend {
     size_t next = 0;
     int presents = 0;
     int keys_read = 0;
+    int invalidations = 0; // times told the terminal shows something else
 
     void present(const ScreenImage&) override { ++presents; }
     int readkey() override;
     bool waitkey(const int* fds, int nfds, int timeout_ms) override;
     [[noreturn]] void terminate(int status) override { throw ProcessEnd{status}; }
+    void invalidate() override { ++invalidations; }
 };
 
 // Keys for a script.

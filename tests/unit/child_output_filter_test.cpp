@@ -1,6 +1,8 @@
 // What a program's output may do to the terminal parser: sequences that
 // crash it unfiltered, through the whole child-output path, and the filter's
 // own rewriting byte by byte, the same however the output is cut.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,9 +41,9 @@ std::string Params(int n, const std::string& each, char separator) {
 }
 
 // Feeds `bytes` in pieces of `cut` bytes (0: whole) from the top left of a
-// cleared screen, then "OK". Each piece is a block of its own, so that the
-// sanitizers see a read beyond it.
-void Show(const std::string& bytes, std::size_t cut = 0) {
+// cleared screen. Each piece is a block of its own, so that the sanitizers
+// see a read beyond it.
+void Feed(const std::string& bytes, std::size_t cut = 0) {
     Fresh();
     con::textcolor(7);
     con::clrscr();
@@ -52,6 +54,11 @@ void Show(const std::string& bytes, std::size_t cut = 0) {
         FeedChildScreen(piece.data(), n);
         at += n;
     }
+}
+
+// The same, then "OK".
+void Show(const std::string& bytes, std::size_t cut = 0) {
+    Feed(bytes, cut);
     FeedChildScreen("OK", 2);
     EndChildScreen();
 }
@@ -85,12 +92,20 @@ TEST(ChildOutputFilter, OutputThatCrashedTheParserIsShownSafely) {
         {"control bytes between a string's ESC and its ST", "\x1b]0;ab\x1b\n\\", 0, 1, 2, "OK"},
         {"a NUL between a string's ESC and its ST", std::string("\x1bPab\x1b\0\\", 7), 0, 1, 1,
          "OK"},
+        {"REP before any character (it never ended)", "\x1b[9b", 0, 1, 1, "OK"},
+        {"REP of a lone combining mark", "\x1b[3C\xcc\x81\x1b[9b", 0, 4, 1, "OK"},
+        {"C1 controls as UTF-8 text, then erasing (the cursor was off the screen)",
+         "\xc2\x85\xc2\x85\x1b[K", 0, 5, 1, "OK"},
+        {"a status request the parser answers with a number for a string", "\x1bP$qt\x1b\\", 0, 1,
+         1, "OK"},
     };
+    alarm(60); // a REP that never ends ends the test here
     for (const Case& c : cases) {
         Show(c.bytes, c.cut);
         int len = static_cast<int>(std::string(c.shown).size());
         EXPECT_EQ(Row(c.y, c.x, c.x + len - 1), c.shown) << c.what;
     }
+    alarm(0);
 }
 
 TEST(ChildOutputFilter, RewritesOnlyWhatTheParserCannotHold) {
@@ -115,8 +130,10 @@ TEST(ChildOutputFilter, RewritesOnlyWhatTheParserCannotHold) {
         {"ESC cancels a sequence with its digits", "\x1b[12\x1b[3m", "\x1b[\x1b[3m"},
         {"CAN cancels one", "\x1b[12\x18x", "\x1b[\x18x"},
         {"NUL and DEL go everywhere", std::string("a\0b\x7f\x1b[1\0m", 9), "ab\x1b[1m"},
-        {"a string with its terminators", "\x1b]0;t\x1b\\\x1b]2;u\a\x1bPq\x1b\\",
-         "\x1b]0;t\x1b\\\x1b]2;u\a\x1bPq\x1b\\"},
+        {"strings with their terminators", "\x1b]0;t\x1b\\\x1b]2;u\a", "\x1b]0;t\x1b\\\x1b]2;u\a"},
+        {"a DCS string other than a known request is cancelled", "\x1bP$qt\x1b\\\x1bPq\a",
+         "\x1bP$qt\x18\x1bPq\x18"},
+        {"so is a request a control byte cuts", "\x1bP$q\nm\x1b\\", "\x1bP$q\nm\x18"},
         {"controls after a string's ESC go first", "\x1b]0;t\x1b\r\n\\", "\x1b]0;t\r\n\x1b\\"},
         {"a bell there would end the string early", "\x1b]0;t\x1b\a\\", "\x1b]0;t\x1b\\"},
         {"ESC then something else leaves the string", "\x1b]0;t\x1b[2J", "\x1b]0;t\x1b[2J"},
@@ -126,11 +143,41 @@ TEST(ChildOutputFilter, RewritesOnlyWhatTheParserCannotHold) {
          "\x1b]0;t\x1b\x1b"
          "c"},
         {"escape sequences with intermediates", "\x1b(B\x1b#8\x1b%G", "\x1b(B\x1b#8\x1b%G"},
+        {"REP of a character", "a\x1b[5b", "a\x1b[5b"},
+        {"REP of a line of a box", "\xe2\x94\x80\x1b[H\x1b[9b", "\xe2\x94\x80\x1b[H\x1b[9b"},
+        {"REP before any character is cancelled", "\x1b[5b", "\x1b[5\x18"},
+        {"so is REP after a combining mark", "a\xcc\x81\x1b[3b", "a\xcc\x81\x1b[3\x18"},
+        {"and after broken UTF-8", "\xe2\x94\x1b[3b", "\xe2\x94\x1b[3\x18"},
+        {"a REP with a leader is something else", "\x1b[?5b", "\x1b[?5b"},
+        {"a C1 control as UTF-8 text shows as ?", "a\xc2\x85\xc2\x9f\xc2\xa0",
+         "a\xc2?\xc2?\xc2\xa0"},
+        {"also with a control byte inside it", "\xc2\n\x85", "\xc2\n?"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Filtered(c.in), c.out) << c.what;
         EXPECT_EQ(Filtered(c.in, 1), c.out) << c.what << ", byte by byte";
         EXPECT_EQ(Filtered(c.in, 3), c.out) << c.what << ", three bytes at a time";
+    }
+}
+
+// A status request is still answered, unless it came in pieces the parser
+// cannot put together.
+TEST(ChildOutputFilter, KnownStatusRequestsAreAnswered) {
+    struct Case {
+        std::string request;
+        std::size_t cut;
+        bool answered;
+    } cases[] = {
+        {"\x1bP$qm\x1b\\", 0, true},
+        {"\x1bP$qr\a", 0, true},
+        {"\x1bP$qm\x1b\\", 4, false},
+        {"\x1bP$qz\x1b\\", 0, false},
+    };
+    for (const Case& c : cases) {
+        Feed(c.request, c.cut);
+        EXPECT_EQ(ChildInput().find("$r") != std::string::npos, c.answered)
+            << c.request.substr(1) << " cut " << c.cut;
+        EndChildScreen();
     }
 }
 

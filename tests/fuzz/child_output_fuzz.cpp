@@ -261,19 +261,13 @@ std::string Interpret(const Bytes& input, const std::vector<std::size_t>& cuts, 
     return ScreenFault("after the program ended");
 }
 
-uint64_t Hash(const Bytes& b) {
-    uint64_t h = 1469598103934665603ull;
-    for (char c : b) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-    return h;
-}
-
 // The same output in one write, byte by byte (when short) and cut at
 // places that follow from its bytes, so a saved case cuts it the same way.
 std::string CheckOutput(const Bytes& input) {
     NoBackend backend;
     Backend* before = con::attached();
     con::attach(&backend);
-    Rng rng(Hash(input));
+    Rng rng(HashOf(input));
     std::vector<std::vector<std::size_t>> cuttings = {{input.size()}};
     if (input.size() <= 4096) {
         cuttings.emplace_back();
@@ -295,12 +289,10 @@ std::string CheckOutput(const Bytes& input) {
     return failure;
 }
 
-uint64_t One(const Bytes&) { return 1; }
-
 } // namespace
 
 const Target& ChildOutputTarget() {
-    static const Target target{"child_output", "inputs", GenerateOutput, CheckOutput, One};
+    static const Target target{"child_output", "inputs", GenerateOutput, CheckOutput, OneInput};
     return target;
 }
 

@@ -188,17 +188,11 @@ std::string Compare(const Grid& got, const Grid& want, const char* how,
     return "";
 }
 
-uint64_t Hash(const Bytes& b) {
-    uint64_t h = 1469598103934665603ull;
-    for (char c : b) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-    return h;
-}
-
 std::string CheckRead(const Bytes& input) {
     Bytes file = input.substr(1);
     const auto* p = reinterpret_cast<const uint8_t*>(file.data());
     Grid want = Reference(p, file.size());
-    Rng rng(Hash(input));
+    Rng rng(HashOf(input));
     if (std::string f = Compare(InPieces(p, file.size(), rng), want, "in pieces"); !f.empty())
         return f;
     for (bool sparse : {false, true}) {
@@ -261,7 +255,7 @@ std::string CheckSave(const Bytes& input) {
     Grid back = Reference(image, n);
     if (std::string f = Compare(back, g, "the reference reading what Save wrote"); !f.empty())
         return f;
-    Rng rng(Hash(input));
+    Rng rng(HashOf(input));
     if (std::string f = Compare(InPieces(image, n, rng), g, "Read of what Save wrote"); !f.empty())
         return f;
     if (!rng.chance(25)) return "";
@@ -356,12 +350,10 @@ Bytes GenerateFile(Rng& rng, const std::vector<Bytes>& earlier) {
     return NewInput(rng);
 }
 
-uint64_t One(const Bytes&) { return 1; }
-
 } // namespace
 
 const Target& FileTarget() {
-    static const Target target{"files", "inputs", GenerateFile, CheckFile, One};
+    static const Target target{"files", "inputs", GenerateFile, CheckFile, OneInput};
     return target;
 }
 

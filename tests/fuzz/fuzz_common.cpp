@@ -35,6 +35,7 @@ const Target* FindTarget(const std::string& name) {
 
 namespace {
 
+// Async-signal-safe: also runs as the process dies.
 uint64_t Fnv(const char* p, std::size_t n) {
     uint64_t h = 1469598103934665603ull;
     for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<uint8_t>(p[i])) * 1099511628211ull;
@@ -74,6 +75,8 @@ bool WriteWhole(const char* path, const char* p, std::size_t n) {
 }
 
 } // namespace
+
+uint64_t HashOf(const Bytes& b) { return Fnv(b.data(), b.size()); }
 
 std::vector<std::string> CaseFiles(const std::string& dir, const Target& target) {
     std::vector<std::string> files;

@@ -36,6 +36,13 @@ struct Target {
 };
 
 const std::vector<Target>& Targets();
+
+// For targets whose inputs count one each.
+inline uint64_t OneInput(const Bytes&) { return 1; }
+
+// FNV-1a: names a case file, and seeds what a check does at random, so
+// that a saved case is checked the same way again.
+uint64_t HashOf(const Bytes& b);
 const Target* FindTarget(const std::string& name);
 
 // ---- Cases ---------------------------------------------------------------------

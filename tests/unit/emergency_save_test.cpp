@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/mainloop.h"
 #include "commands/emergency_save.h"
 #include "commands/safe_save.h"
 #include "commands/textfile.h"
@@ -83,6 +84,30 @@ TEST(EmergencySave, WritesTheTextOfTheLastKeyWait) {
     EXPECT_EQ(FileBytes("Zero.tnk.save"),
               "abc" + pad.substr(3) + "\n\rdef" + pad.substr(3) + "\n\r");
     EXPECT_EQ(DirNames(), std::vector<std::string>{"Zero.tnk.save"});
+}
+
+// A signal while Read fills the grid from a file: the text from before the
+// Read is written, under its own name.
+TEST(EmergencySave, ASignalDuringReadWritesTheTextFromBefore) {
+    ScratchDir dir;
+    MakeFile("other.tnk", "new text\r\n");
+    static std::string said;
+    said.clear();
+    con::on_key_wait(KeepTextForEmergency);
+    RunWithKeys(Keys("mine") + Tab + Right(2) + Enter + std::vector<int>(12, Backspace) +
+                    Keys("other.tnk") + Enter,
+                [] {
+                    Files.read = [](int fd, void* buf, size_t n) -> ssize_t {
+                        if (said.empty()) said = Said(EmergencySave()); // the signal comes here
+                        return ::read(fd, buf, n);
+                    };
+                    RunTernok();
+                });
+    con::on_key_wait(nullptr);
+    ResetFileOps();
+    EXPECT_EQ(said, "ternok: the text was saved to Zero.tnk.save\n");
+    EXPECT_EQ(FileBytes("Zero.tnk.save"), "mine" + std::string(MaxX - 4, ' ') + "\n\r");
+    EXPECT_EQ(GridRow(0), "new text"); // and the Read went on
 }
 
 // A signal in the middle of a Save: the handler removes the temporary file

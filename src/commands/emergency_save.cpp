@@ -135,6 +135,8 @@ const char* SaveKept(const KeptText& kept) {
         Outcome outcome = SaveIn(dir, kept.name, image, n);
         if (outcome == Outcome::WriteFailed && Unfinished[0] == '\0')
             std::memcpy(Unfinished, SaveName, sizeof Unfinished);
+        else if (outcome == Outcome::WriteFailed) // one part copy is enough
+            Files.unlink(SaveName);
         if (outcome != Outcome::Saved) continue;
         if (Unfinished[0] != '\0') Files.unlink(Unfinished); // a whole copy is elsewhere
         if (dir == nullptr) return Say({"ternok: the text was saved to ", SaveName, "\n"});

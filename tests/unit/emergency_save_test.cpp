@@ -275,6 +275,26 @@ TEST(EmergencySave, FallsBackToTheHomeThenTheTemporaryDirectory) {
     }
 }
 
+// When no copy can be written whole, the first part copy is left, and only
+// that one.
+TEST(EmergencySave, WhenNoCopyIsWholeOnlyTheFirstPartIsLeft) {
+    ScratchDir dir;
+    mkdir("home", 0755);
+    mkdir("tmp", 0755);
+    SomeText();
+    SetEmergencyPlaces("home", "tmp");
+    Files.write = [](int fd, const void* b, size_t n) -> ssize_t { // each disk full after a bit
+        ::write(fd, b, n < 10 ? n : 10);
+        return errno = ENOSPC, -1;
+    };
+    EXPECT_EQ(Said(EmergencySave()),
+              "ternok: saving the text to p.tnk.save failed; that file may be incomplete\n");
+    ResetFileOps();
+    EXPECT_EQ(FileBytes("p.tnk.save"), "begin     ");
+    EXPECT_TRUE(DirNames("home").empty());
+    EXPECT_TRUE(DirNames("tmp").empty());
+}
+
 // A copy that could not be written whole is not left beside a whole one.
 TEST(EmergencySave, AnIncompleteCopyGivesWayToAWholeOne) {
     ScratchDir dir;

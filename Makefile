@@ -9,7 +9,10 @@ SANITIZE_BUILD := build-sanitize
 DEPS := build
 TESTING := OFF
 
-.PHONY: all deps build test test-sanitize run bench package fuzz-translator clean
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps build test test-sanitize fuzz run bench package fuzz-translator clean
 
 all: build
 
@@ -30,6 +33,18 @@ test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTERNOK_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+
+# The fuzzers, optimised and under AddressSanitizer and UndefinedBehavior-
+# Sanitizer, for FUZZ_SECONDS in all: three quarters to the editor's
+# fuzzers, one to the translator's random programs. A failing input is saved
+# under tests/fuzz/cases/, where the unit tests replay it.
+fuzz: DEPS := test
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERNOK_SANITIZE=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target ternok_fuzz
+	@share=$$(( $(FUZZ_SECONDS) / 4 )); \
+	$(FUZZ_BUILD)/tests/fuzz/ternok_fuzz --seconds $$(( $(FUZZ_SECONDS) - share )) && \
+	$(MAKE) --no-print-directory fuzz-translator FUZZ_SECONDS=$$share
 
 # The editor starts in workspace/, beside the translator tools and a copy of
 # the examples, so its files do not litter the repository. The folder is made
@@ -52,9 +67,8 @@ package: build
 	@lintian --fail-on error $(DEB)
 	@echo "package: $(DEB)"
 
-# ---- fuzz-translator: random programs through the translator and a
-# reference evaluator for FUZZ_SECONDS (default 300); FUZZ_SEED=N starts at seed N.
-FUZZ_SECONDS ?= 300
+# Random programs through the translator and a reference evaluator for
+# FUZZ_SECONDS; FUZZ_SEED=N starts at seed N.
 fuzz-translator: DEPS := test
 fuzz-translator: TESTING := ON
 fuzz-translator: build
@@ -62,4 +76,4 @@ fuzz-translator: build
 	  --gtest_filter='Fuzz.RandomProgramsMatchTheReferenceEvaluator'
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

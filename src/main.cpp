@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     auto backend = OpenTerminalBackend();
     con::attach(backend.get());
     ResetAllState();
+    PrepareEmergencySave();
+    con::on_key_wait(KeepTextForEmergency);
     RunTernok();
     return 0;
 }

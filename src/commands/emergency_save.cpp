@@ -1,8 +1,14 @@
 #include "commands/emergency_save.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 #include "commands/safe_save.h"
 #include "commands/textfile.h"
@@ -11,9 +17,9 @@
 
 namespace ternok {
 
-// Everything here runs inside a signal handler: no allocation, no stdio,
-// only open, write and close, and strings put together by hand in static
-// buffers.
+// EmergencySave runs inside a signal handler: no allocation, no stdio,
+// only open, write, close and unlink, and strings put together by hand in
+// static buffers.
 
 // ---- Strings by hand ---------------------------------------------------------------
 
@@ -23,8 +29,8 @@ struct Text {
     char* buf;
     std::size_t size, n = 0; // room for size - 1 characters and the NUL
 
-    void Add(const char* s) {
-        while (*s != '\0' && n + 1 < size) buf[n++] = *s++;
+    void Add(const char* s, std::size_t most = SIZE_MAX) {
+        for (std::size_t i = 0; i < most && s[i] != '\0' && n + 1 < size; ++i) buf[n++] = s[i];
         buf[n] = '\0';
     }
     void AddNumber(int k) {
@@ -37,67 +43,154 @@ struct Text {
     }
 };
 
-char SaveName[FileNameSize + 16];
-char Message[sizeof SaveName + 96];
-uint8_t Image[MaxTextFileSize];
+// ---- The kept text ----------------------------------------------------------------
 
-void MakeSaveName(int suffix) {
-    Text name{SaveName, sizeof SaveName};
-    name.Add(ProgramFileName);
-    name.Add(".save");
-    if (suffix > 0) {
-        name.Add(".");
-        name.AddNumber(suffix);
-    }
+struct KeptText {
+    uint8_t grid[MAX * MaxX];
+    char name[FileNameSize];
+};
+
+// Two copies: the main code fills the one the handler is not pointed at and
+// only then points it there, so a handler that interrupts the copying still
+// finds a whole text. -1 until the first copy.
+KeptText Kept[2];
+std::atomic<int> KeptIndex{-1};
+
+// ---- The places -------------------------------------------------------------------
+
+char Home[PATH_MAX];      // "" when not to be tried
+char Temporary[PATH_MAX]; // likewise
+
+void SetPlace(char (&place)[PATH_MAX], const char* dir) {
+    place[0] = '\0';
+    if (dir != nullptr && std::strlen(dir) < sizeof place) std::strcpy(place, dir);
 }
 
-const char* Say(const char* before, const char* after) {
-    Text m{Message, sizeof Message};
-    m.Add(before);
-    m.Add(SaveName);
-    m.Add(after);
-    return Message;
+// ---- Names -----------------------------------------------------------------------
+
+char SaveName[PATH_MAX + FileNameSize + 16]; // the name being tried
+char Unfinished[sizeof SaveName];            // one whose writing failed, or ""
+char Message[3 * sizeof SaveName];
+
+// The last component of a name: what goes into a place other than the
+// file's own directory.
+const char* LastComponent(const char* name) {
+    const char* base = name;
+    for (const char* p = name; *p != '\0'; ++p)
+        if (*p == '/') base = p + 1;
+    return *base != '\0' ? base : "Zero.tnk";
+}
+
+// `dir` nullptr: beside the file itself.
+void MakeSaveName(const char* dir, const char* name, int suffix) {
+    Text t{SaveName, sizeof SaveName};
+    if (dir != nullptr) {
+        t.Add(dir);
+        if (t.n > 0 && SaveName[t.n - 1] != '/') t.Add("/");
+        name = LastComponent(name);
+    }
+    t.Add(name, FileNameSize);
+    t.Add(".save");
+    if (suffix > 0) {
+        t.Add(".");
+        t.AddNumber(suffix);
+    }
 }
 
 // ---- Writing ---------------------------------------------------------------------
 
-// The first free name, opened; never an existing file.
-int OpenFreeName() {
+enum class Outcome { Saved, NoFreeName, WriteFailed };
+
+// Tries NAME.save, NAME.save.1, ... in one place, never over an existing
+// file; stops at the first that can be created.
+Outcome SaveIn(const char* dir, const char* name, const uint8_t* image, std::size_t n) {
     for (int suffix = 0; suffix <= MaxSaveSuffix; ++suffix) {
-        MakeSaveName(suffix);
+        MakeSaveName(dir, name, suffix);
         int fd = Files.open(SaveName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return Outcome::NoFreeName;
+        bool ok = WriteAllBytes(fd, image, n);
+        if (Files.close(fd) != 0) ok = false;
+        return ok ? Outcome::Saved : Outcome::WriteFailed;
     }
-    return -1;
+    return Outcome::NoFreeName;
 }
 
-// Before start-up blanks the grid its cells are zero, which no text holds.
-bool GridReady() {
-    for (uint8_t cell : ProgramText)
-        if (cell == 0) return false;
-    return true;
+const char* Say(std::initializer_list<const char*> parts) {
+    Text m{Message, sizeof Message};
+    for (const char* p : parts) m.Add(p);
+    return Message;
 }
 
-const char* SaveGrid() {
-    if (!GridReady()) return nullptr;
-    std::size_t n = FormatProgramText(ProgramText, Image);
+const char* SaveKept(const KeptText& kept) {
+    static uint8_t image[MaxTextFileSize];
+    for (uint8_t cell : kept.grid)
+        if (cell == 0) return nullptr; // a grid that start-up has not blanked yet
+    std::size_t n = FormatProgramText(kept.grid, image);
     if (n == 0) return nullptr;
-    int fd = OpenFreeName();
-    if (fd < 0) return Say("ternok: the text could not be saved to ", "\n");
-    bool ok = WriteAllBytes(fd, Image, n);
-    if (Files.close(fd) != 0) ok = false;
-    if (!ok) return Say("ternok: saving the text to ", " failed; that file may be incomplete\n");
-    return Say("ternok: the text was saved to ", "\n");
+    const char* places[] = {nullptr, Home, Temporary};
+    Unfinished[0] = '\0';
+    for (const char* dir : places) {
+        if (dir != nullptr && dir[0] == '\0') continue;
+        Outcome outcome = SaveIn(dir, kept.name, image, n);
+        if (outcome == Outcome::WriteFailed && Unfinished[0] == '\0')
+            std::memcpy(Unfinished, SaveName, sizeof Unfinished);
+        else if (outcome == Outcome::WriteFailed) // one part copy is enough
+            Files.unlink(SaveName);
+        if (outcome != Outcome::Saved) continue;
+        if (Unfinished[0] != '\0') Files.unlink(Unfinished); // a whole copy is elsewhere
+        if (dir == nullptr) return Say({"ternok: the text was saved to ", SaveName, "\n"});
+        return Say({"ternok: the text could not be saved beside ", kept.name, "; it was saved to ",
+                    SaveName, "\n"});
+    }
+    if (Unfinished[0] != '\0')
+        return Say(
+            {"ternok: saving the text to ", Unfinished, " failed; that file may be incomplete\n"});
+    return Say({"ternok: the text could not be saved beside ", kept.name,
+                Home[0] ? ", nor in " : "", Home, Temporary[0] ? ", nor in " : "", Temporary,
+                "\n"});
 }
 
 } // namespace
 
+// ---- Interface ---------------------------------------------------------------------
+
+void KeepTextForEmergency() {
+    int next = KeptIndex.load(std::memory_order_relaxed) == 0 ? 1 : 0;
+    std::memcpy(Kept[next].grid, ProgramText, sizeof Kept[next].grid);
+    std::memcpy(Kept[next].name, ProgramFileName, sizeof Kept[next].name);
+    Kept[next].name[FileNameSize - 1] = '\0';
+    KeptIndex.store(next, std::memory_order_release);
+}
+
+void PrepareEmergencySave() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const passwd* entry = getpwuid(getuid());
+        home = entry ? entry->pw_dir : nullptr;
+    }
+    const char* temporary = std::getenv("TMPDIR");
+    if (temporary == nullptr || *temporary == '\0') temporary = "/tmp";
+    SetEmergencyPlaces(home, temporary);
+}
+
+void SetEmergencyPlaces(const char* home, const char* temporary) {
+    SetPlace(Home, home);
+    SetPlace(Temporary, temporary);
+}
+
 const char* EmergencySave() {
     int saved_errno = errno;
     RemoveUnfinishedTemp();
-    const char* message = SaveGrid();
+    int index = KeptIndex.load(std::memory_order_acquire);
+    const char* message = index < 0 ? nullptr : SaveKept(Kept[index]);
     errno = saved_errno;
     return message;
+}
+
+void ResetEmergencySave() {
+    KeptIndex.store(-1);
+    SetEmergencyPlaces(nullptr, nullptr);
 }
 
 } // namespace ternok

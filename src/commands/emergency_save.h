@@ -1,17 +1,37 @@
-// When the terminal goes away or the process is told to end, the text in
-// the grid is written beside the current file, so nothing typed is lost.
+// When the terminal goes away, the process is told to end or it crashes,
+// the text is written out, so nothing typed is lost. The handler that does
+// it may interrupt any change of the text, so it never reads the grid
+// itself: it writes the copy taken at the last moment the program waited
+// for a key, when no change was half done.
 #pragma once
 
 namespace ternok {
 
-// Most names tried after NAME.save: NAME.save.1 up to NAME.save.99.
+// Most names tried after NAME.save in each place: NAME.save.1 up to
+// NAME.save.99.
 constexpr int MaxSaveSuffix = 99;
 
-// Writes a non-blank grid in the program text file format to the first of
-// ProgramFileName + ".save", ".save.1", ... that does not exist yet. Returns
-// a line for standard error saying where the text went or that it could not
-// be saved, or nullptr for a blank grid. Async-signal-safe: runs in the
-// handler of the ending signals.
+// Copies the grid and ProgramFileName for EmergencySave. Cheap enough for
+// every key: two fixed blocks copied.
+void KeepTextForEmergency();
+
+// The places tried when none of the names beside the file can be created:
+// the home directory, then the temporary directory. PrepareEmergencySave
+// takes them from the environment (HOME, or the password entry; TMPDIR, or
+// /tmp); tests set their own. nullptr or "" leaves a place out.
+void PrepareEmergencySave();
+void SetEmergencyPlaces(const char* home, const char* temporary);
+
+// Writes the kept text, when it is not blank, in the program text file
+// format to the first of NAME.save, NAME.save.1, ... that does not exist
+// yet, NAME being the kept ProgramFileName; failing that, to the same
+// names of its last component in the home directory, then in the
+// temporary directory. Returns a line for standard error saying where the
+// text went or that it could not be saved, or nullptr when there was
+// nothing to save. Async-signal-safe: runs in the signal handlers.
 const char* EmergencySave();
+
+// Forgets the kept text and the places.
+void ResetEmergencySave();
 
 } // namespace ternok

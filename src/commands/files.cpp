@@ -1,17 +1,16 @@
 // The commands on the program text as a whole: New, Read and Save.
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "commands/commands.h"
 #include "commands/prompt.h"
 #include "commands/safe_save.h"
+#include "commands/text_reader.h"
 #include "commands/textfile.h"
 #include "editor/grid.h"
 #include "editor/screen.h"
 #include "platform/cp866.h"
 #include "translate/errors.h"
+#include "ui/console.h"
 #include "ui/filenames.h"
 
 namespace ternok {
@@ -24,18 +23,6 @@ void CursorHome() {
     XPos = 0;
     YPos = 0;
     NumberFirstLine = 0;
-}
-
-// Reads the open file into the loader until its end or until the text no
-// longer fits. False on a read error: what came so far is not the file.
-bool LoadFile(int fd, TextLoader& loader) {
-    uint8_t buf[4096];
-    for (;;) {
-        ssize_t n = Files.read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0 || !LoadBytes(loader, buf, static_cast<std::size_t>(n))) return true;
-    }
 }
 
 } // namespace
@@ -56,12 +43,12 @@ void PointNew() {
 // its first 108 rows and the file's name.
 void PointRead() {
     if (!inputfilename(" Чтение "_cp)) return;
-    int fd = Files.open(WorkFileName, O_RDONLY | O_CLOEXEC, 0);
+    int fd = OpenTextFile(WorkFileName);
     if (fd < 0) return ErrorManager(201);
     static uint8_t scratch[MAX * MaxX];
     TextLoader loader;
     StartLoading(loader, scratch);
-    if (!LoadFile(fd, loader)) {
+    if (!ReadTextFile(fd, loader)) {
         Files.close(fd);
         return ErrorManager(201);
     }
@@ -79,7 +66,12 @@ void PointSave() {
     if (!inputfilename(" Запись "_cp)) return;
     uint8_t bytes[MaxTextFileSize];
     std::size_t n = FormatProgramText(ProgramText, bytes);
-    if (!WriteFileSafely(WorkFileName, bytes, n)) return ErrorManager(203);
+    // The editor's own terminal (/dev/tty, /dev/stdout) shows the records
+    // now, wherever they landed.
+    bool device = IsCharacterDevice(WorkFileName);
+    bool saved = WriteFileSafely(WorkFileName, bytes, n);
+    if (device) con::repaint_all();
+    if (!saved) return ErrorManager(203);
     AdoptWorkFileName();
     showscreen();
 }

@@ -1,4 +1,5 @@
 #include "commands/commands.h"
+#include "commands/emergency_save.h"
 #include "commands/textfile.h"
 #include "ui/window.h"
 
@@ -7,6 +8,7 @@ namespace ternok {
 void ResetCommands() {
     ResetWindow();
     ResetFileOps();
+    ResetEmergencySave();
 }
 
 } // namespace ternok

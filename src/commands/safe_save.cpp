@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -60,19 +61,27 @@ bool WriteInPlace(const std::string& target, const uint8_t* bytes, std::size_t n
     return Files.close(fd) == 0 && ok;
 }
 
-// The temporary file while it exists, so that a signal ending the program
-// in the middle of a save can remove it.
+// The temporary file of a save under way, so that a signal ending the
+// program in the middle of it can remove it. Its name goes here before the
+// file is created: a signal right after the creation still finds it.
 char UnfinishedTemp[PATH_MAX];
+
+// The first byte last: until it is in place the handler sees no name, and
+// never half of one.
+void RecordTemp(const std::string& temp) {
+    std::memcpy(UnfinishedTemp + 1, temp.c_str() + 1, temp.size());
+    std::atomic_signal_fence(std::memory_order_release);
+    UnfinishedTemp[0] = temp[0];
+}
 
 int CreateTemp(const std::string& target, mode_t mode, std::string& temp) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = TempName(target, attempt);
         if (temp.size() >= sizeof UnfinishedTemp) return -1;
+        RecordTemp(temp);
         int fd = Files.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            std::memcpy(UnfinishedTemp, temp.c_str(), temp.size() + 1);
-            return fd;
-        }
+        if (fd >= 0) return fd;
+        UnfinishedTemp[0] = '\0'; // not ours: never to be removed
         if (errno != EEXIST) return -1;
     }
     return -1;
@@ -104,6 +113,11 @@ bool WriteFileSafely(const char* name, const uint8_t* bytes, std::size_t n) {
     if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(target, bytes, n);
     if (exists && Files.access(target.c_str(), W_OK) != 0) return false;
     return ReplaceByRename(target, exists ? &st : nullptr, bytes, n);
+}
+
+bool IsCharacterDevice(const char* name) {
+    struct stat st;
+    return ::stat(name, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
 void RemoveUnfinishedTemp() {

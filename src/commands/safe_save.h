@@ -15,6 +15,10 @@ namespace ternok {
 // writing would be.
 bool WriteFileSafely(const char* name, const uint8_t* bytes, std::size_t n);
 
+// True when `name` is a character device (a terminal among them), after
+// following symbolic links.
+bool IsCharacterDevice(const char* name);
+
 // Removes the temporary file of a save that a signal cut short.
 // Async-signal-safe.
 void RemoveUnfinishedTemp();

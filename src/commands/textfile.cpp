@@ -57,8 +57,8 @@ namespace {
 int SysOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 int SysAccess(const char* path, int mode) { return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS); }
 
-constexpr FileOps RealFiles{SysOpen, ::read,   ::write,  ::fsync,  ::fchmod,
-                            ::close, ::rename, ::unlink, SysAccess};
+constexpr FileOps RealFiles{SysOpen, ::read,   ::write,  ::fsync,   ::fchmod,
+                            ::close, ::rename, ::unlink, SysAccess, ::lseek};
 
 } // namespace
 

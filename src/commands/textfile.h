@@ -43,6 +43,7 @@ struct FileOps {
     int (*rename)(const char* from, const char* to);
     int (*unlink)(const char* path);
     int (*access)(const char* path, int mode); // with the effective user and group
+    off_t (*lseek)(int fd, off_t offset, int whence);
 };
 
 extern FileOps Files;

@@ -48,6 +48,11 @@ class Backend {
 
     // Ends the process with `status` after putting the terminal back.
     [[noreturn]] virtual void terminate(int status) = 0;
+
+    // The real screen may no longer show what was last presented (something
+    // was written onto the terminal behind the backend's back): the next
+    // present draws every cell.
+    virtual void invalidate() {}
 };
 
 } // namespace ternok

@@ -54,6 +54,7 @@ class TerminalBackend : public Backend {
     bool waitkey(const int* fds, int nfds, int timeout_ms) override;
     void separate_pastes(bool on) override;
     [[noreturn]] void terminate(int status) override;
+    void invalidate() override { screen_.invalidate(); }
 
   private:
     bool input_ready() const { return pending_scan_ >= 0 || decoder_.has_input(); }

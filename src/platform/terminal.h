@@ -16,9 +16,10 @@ bool StdioIsTerminal();
 // process or is destroyed.
 std::unique_ptr<Backend> OpenTerminalBackend();
 
-// Called from the handler of SIGHUP, SIGTERM and SIGINT before the terminal
-// is restored. It may only use async-signal-safe calls. Returns a message
-// for standard error (or nullptr), printed after the terminal is restored.
+// Called once from the handler of a signal that ends the process (a crash
+// included) before the terminal is restored. It may only use
+// async-signal-safe calls. Returns a message for standard error (or
+// nullptr), printed after the terminal is restored.
 using SignalSaveHook = const char* (*)();
 void SetSignalSaveHook(SignalSaveHook hook);
 

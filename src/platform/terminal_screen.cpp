@@ -133,6 +133,11 @@ void TerminalScreen::resized() {
     draw_all();
 }
 
+void TerminalScreen::invalidate() {
+    have_image_ = false;
+    clearok(curscr, TRUE);
+}
+
 // Each line centred, cut to the width there is.
 void TerminalScreen::show_size_request() {
     wchar_t text[2][80];

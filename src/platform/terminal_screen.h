@@ -25,6 +25,9 @@ class TerminalScreen {
     void show(const ScreenImage& image);
     // Takes the terminal's new size and draws everything again.
     void resized();
+    // The terminal may show anything now: the next show clears it and draws
+    // every cell.
+    void invalidate();
 
     // The bytes that undo the full-screen state, for a signal handler.
     std::string restore_bytes() const;

@@ -30,17 +30,42 @@ volatile sig_atomic_t RestoreLength = 0; // set after the bytes are in place
 
 int ResizePipe[2] = {-1, -1};
 
-volatile sig_atomic_t Ending = 0;
+volatile sig_atomic_t Ending = 0; // the text has been saved, or the process ends by itself
 
-constexpr int EndingSignals[] = {SIGHUP, SIGTERM, SIGINT};
-// Signals whose default is to dump core: the process dies of them anyway,
-// but not with the terminal left in raw mode.
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT,
-                                SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
+// Signals whose default ends the process: the text is saved, the terminal
+// given back, and the process exits with 1. The real-time signals join
+// them when the handlers are installed.
+constexpr int EndingSignals[] = {SIGHUP,    SIGINT,  SIGTERM, SIGUSR1,   SIGUSR2, SIGALRM,
+                                 SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT, SIGIO,   SIGXCPU};
+// Crashes: saved and given back likewise, then the process dies of the
+// signal after all, so that a core dump and the parent see the true cause.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS};
+
+sigset_t EndingSet; // EndingSignals and the real-time signals
+
+// The handlers run here, so that a crash of a stack overflow still has room.
+alignas(16) char HandlerStack[64 * 1024];
 
 void GiveTerminalBack() {
     if (RestoreLength > 0) WriteAll(1, RestoreBytes, static_cast<std::size_t>(RestoreLength));
     if (HaveSavedModes) tcsetattr(0, TCSANOW, &SavedModes);
+}
+
+// Saves the text once: a crash inside the save itself only gives the
+// terminal back.
+void SaveAndGiveBack() {
+    const char* message = nullptr;
+    if (!Ending) {
+        Ending = 1;
+        SignalSaveHook hook = SaveHook.load();
+        if (hook) message = hook();
+    }
+    GiveTerminalBack();
+    if (message) {
+        std::size_t n = strlen(message);
+        WriteAll(2, message, n);
+        if (n > 0 && message[n - 1] != '\n') WriteAll(2, "\n", 1);
+    }
 }
 
 // ---- Handlers ----------------------------------------------------------------
@@ -52,38 +77,52 @@ void OnResize(int) {
     errno = saved_errno;
 }
 
-[[noreturn]] void End() {
-    SignalSaveHook hook = SaveHook.load();
-    const char* message = hook ? hook() : nullptr;
-    GiveTerminalBack();
-    if (message) {
-        std::size_t n = strlen(message);
-        WriteAll(2, message, n);
-        if (n > 0 && message[n - 1] != '\n') WriteAll(2, "\n", 1);
-    }
+void OnEnding(int) {
+    if (Ending) return; // the process is already on its way out
+    SaveAndGiveBack();
     _exit(1);
 }
 
-void OnEnding(int) {
-    if (Ending) return; // the process is already on its way out
-    Ending = 1;
-    End();
-}
-
 void OnCrash(int sig) {
-    GiveTerminalBack();
-    signal(sig, SIG_DFL);
-    raise(sig); // delivered with the default action once the handler returns
+    SaveAndGiveBack();
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig); // a fault returned to happens again, with the default action
 }
 
 void Handle(int sig, void (*handler)(int), int flags) {
     struct sigaction sa {};
     sa.sa_handler = handler;
-    sa.sa_flags = flags;
-    sigemptyset(&sa.sa_mask);
-    for (int s : EndingSignals) sigaddset(&sa.sa_mask, s);
+    sa.sa_flags = flags | SA_ONSTACK;
+    sa.sa_mask = EndingSet;
     sigaddset(&sa.sa_mask, SIGWINCH);
     sigaction(sig, &sa, nullptr);
+}
+
+void Ignore(int sig) {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+void MakeEndingSet() {
+    sigemptyset(&EndingSet);
+    for (int s : EndingSignals) sigaddset(&EndingSet, s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&EndingSet, s);
+}
+
+void UseHandlerStack() {
+    stack_t stack{};
+    stack.ss_sp = HandlerStack;
+    stack.ss_size = sizeof HandlerStack;
+    sigaltstack(&stack, nullptr);
 }
 
 } // namespace
@@ -97,9 +136,18 @@ namespace terminal_signals {
 void Install() {
     if (tcgetattr(0, &SavedModes) == 0) HaveSavedModes = 1;
     if (pipe2(ResizePipe, O_CLOEXEC | O_NONBLOCK) != 0) ResizePipe[0] = ResizePipe[1] = -1;
+    MakeEndingSet();
+    UseHandlerStack();
+    IgnoreFailedWrites();
     Handle(SIGWINCH, OnResize, SA_RESTART);
-    for (int s : EndingSignals) Handle(s, OnEnding, 0);
+    for (int s = 1; s < NSIG; ++s)
+        if (sigismember(&EndingSet, s) == 1) Handle(s, OnEnding, 0);
     for (int s : CrashSignals) Handle(s, OnCrash, 0);
+}
+
+void IgnoreFailedWrites() {
+    Ignore(SIGPIPE);
+    Ignore(SIGXFSZ);
 }
 
 void SetRestoreBytes(const char* bytes, std::size_t n) {
@@ -121,10 +169,8 @@ bool TakeResize() {
 }
 
 void BlockEndingSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : EndingSignals) sigaddset(&set, s);
-    sigprocmask(SIG_BLOCK, &set, nullptr);
+    if (sigisemptyset(&EndingSet)) MakeEndingSet();
+    sigprocmask(SIG_BLOCK, &EndingSet, nullptr);
     Ending = 1;
 }
 
@@ -133,8 +179,9 @@ void RestoreModes() {
 }
 
 void EndAsHangup() {
-    BlockEndingSignals();
-    End();
+    sigprocmask(SIG_BLOCK, &EndingSet, nullptr);
+    SaveAndGiveBack();
+    _exit(1);
 }
 
 } // namespace terminal_signals

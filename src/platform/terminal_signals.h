@@ -1,7 +1,10 @@
 // The signals around a full-screen terminal: a resize only wakes the key
-// wait through a pipe; an ending signal (SIGHUP, SIGTERM, SIGINT) lets the
-// save hook run, gives the terminal back and exits with 1; a crash gives
-// the terminal back and dies of the signal as it would have.
+// wait through a pipe. Every other signal whose default ends the process
+// lets the save hook run and gives the terminal back first: an ending
+// signal (SIGHUP, SIGTERM, SIGINT, SIGUSR1, SIGALRM, the real-time signals
+// and the like) then exits with 1, a crash (SIGSEGV, SIGBUS, SIGABRT,
+// SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS) dies of the signal as it would
+// have. SIGPIPE and SIGXFSZ are ignored, so that such writes fail instead.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +14,11 @@ namespace ternok::terminal_signals {
 // Before ncurses starts, so that it leaves these signals to us: remembers
 // the terminal modes found, opens the resize pipe, installs the handlers.
 void Install();
+
+// A write to a pipe nobody reads fails with EPIPE, one beyond the file-size
+// limit with EFBIG, instead of ending the process. Programs started later
+// get the default dispositions back.
+void IgnoreFailedWrites();
 
 // Once the screen is set up: the bytes that leave the full-screen state
 // (colours, cursor, keypad, the main screen), written from a handler.

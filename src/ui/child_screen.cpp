@@ -15,6 +15,7 @@
 #include "platform/cp866.h"
 #include "ui/child_console.h"
 #include "ui/child_controls.h"
+#include "ui/child_output_filter.h"
 #include "ui/console.h"
 
 namespace ternok {
@@ -49,6 +50,8 @@ struct Interpreter {
     // them (the cell under the cursor): blanks the program makes take them.
     uint8_t plain_attr = MakeAttr(7, 0);
     std::string input; // for the program, bounded
+    // What the parser may not see is taken out before it.
+    ChildOutputFilter filter;
     ~Interpreter() {
         if (vt) vterm_free(vt);
     }
@@ -302,7 +305,16 @@ void ToTerminal(const char* bytes, size_t size) { vterm_input_write(I->vt, bytes
 } // namespace
 
 void FeedChildScreen(const char* bytes, size_t size) {
-    if (I) WriteThroughControls(I->controls, bytes, size, ToTerminal);
+    if (!I) return;
+    // First what the parser cannot hold is taken out, then what it leaves
+    // undone is done around it.
+    char piece[MaxFilteredPiece];
+    while (size > 0) {
+        FilterStep step = FilterChildOutput(I->filter, bytes, size, piece);
+        WriteThroughControls(I->controls, piece, step.written, ToTerminal);
+        bytes += step.taken;
+        size -= step.taken;
+    }
 }
 
 std::string& ChildInput() { return I->input; }

@@ -202,15 +202,25 @@ void present() {
     C.backend->present(C.image);
 }
 
+namespace {
+void (*KeyWaitHook)() = nullptr; // outlives reset, like the backend
+} // namespace
+
+void on_key_wait(void (*hook)()) { KeyWaitHook = hook; }
+
 int getch() {
+    if (KeyWaitHook) KeyWaitHook();
     present();
     return C.backend->readkey();
 }
 
 int getinput(std::string& pasted) {
+    if (KeyWaitHook) KeyWaitHook();
     present();
     return C.backend->readinput(pasted);
 }
+
+void repaint_all() { C.backend->invalidate(); }
 
 void _setcursortype(int type) { C.image.cursor_visible = type != 0; }
 

@@ -54,10 +54,18 @@ int getch();
 // Only the places that take text (the editor, the file-name prompt) ask.
 int getinput(std::string& pasted);
 
+// Called by getch and getinput before each wait for a key: the moments at which no
+// change of the program's state is half done. nullptr: nothing.
+void on_key_wait(void (*hook)());
+
 void _setcursortype(int type); // 0 hidden, 1 solid block
 
 // Shows the screen as it stands, without waiting (getch presents by itself).
 void present();
+
+// Something was written onto the terminal itself: the next present draws
+// the whole screen, not only the cells that changed.
+void repaint_all();
 
 // Ends the process through the backend.
 [[noreturn]] void terminate(int status);

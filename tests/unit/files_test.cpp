@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "commands/textfile.h"
 #include "editor/grid.h"
 #include "harness.h"
+#include "platform/terminal_signals.h"
+#include "ui/console.h"
 #include "ui/filenames.h"
 
 using namespace ternok;
@@ -202,6 +206,35 @@ TEST(Save, ADeviceIsWrittenDirectlyNeverReplaced) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// A save to a character device may have written onto the editor's own
+// terminal: the screen is drawn again in full, also after a failure.
+TEST(Save, ADeviceIsFollowedByAFullRepaint) {
+    ScratchDir dir;
+    MakeFile("plain.tnk", "");
+    ASSERT_EQ(symlink("/dev/null", "link"), 0);
+    struct Case {
+        const char* name;
+        int repaints;
+        bool error;
+    } cases[] = {
+        {"/dev/null", 1, false},
+        {"link", 1, false},
+        {"/dev/full", 1, true}, // no space left: 203
+        {"plain.tnk", 0, false},
+    };
+    for (const Case& c : cases) {
+        ScriptedBackend* backend = nullptr;
+        RunWithKeys(Name(c.name), [&] {
+            backend = &static_cast<ScriptedBackend&>(*con::attached());
+            FillGridWithSpaces();
+            SetGrid(0, 0, "x");
+            PointSave();
+        });
+        EXPECT_EQ(backend->invalidations, c.repaints) << c.name;
+        EXPECT_EQ(ShowsError(203), c.error) << c.name;
+    }
+}
+
 // Nobody reads the FIFO: a wait for a reader would hang the editor.
 TEST(Save, AFifoWithoutAReaderIsAFailureNotAHang) {
     ScratchDir dir;
@@ -211,6 +244,61 @@ TEST(Save, AFifoWithoutAReaderIsAFailureNotAHang) {
         SomeText();
         PointSave();
     });
+    EXPECT_TRUE(ShowsError(203));
+    EXPECT_TRUE(UnchangedSomeText());
+}
+
+// The editor ignores the signals that a write to a pipe nobody reads and
+// one beyond the file-size limit raise: such a Save fails with 203 instead
+// of ending the editor with the text in it.
+struct FailedWritesIgnored {
+    FailedWritesIgnored() { terminal_signals::IgnoreFailedWrites(); }
+    ~FailedWritesIgnored() {
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+    }
+};
+
+TEST(Save, BeyondTheFileSizeLimitIs203) {
+    ScratchDir dir;
+    FailedWritesIgnored ignored;
+    MakeFile("p.tnk", Record("old"));
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    RunWithKeys(Name("p.tnk"), [] {
+        FillGridWithSpaces();
+        SomeText();
+        SetGrid(107, 0, "8640 bytes in all");
+        PointSave();
+    });
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_TRUE(ShowsError(203));
+    EXPECT_EQ(FileBytes("p.tnk"), Record("old"));
+    EXPECT_EQ(DirNames(), std::vector<std::string>{"p.tnk"});
+    EXPECT_STREQ(ProgramFileName, "old.tnk");
+}
+
+// The reader goes away between the open and the write.
+TEST(Save, AFifoWhoseReaderLeftIs203) {
+    ScratchDir dir;
+    FailedWritesIgnored ignored;
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    static int reader;
+    reader = open("fifo", O_RDONLY | O_NONBLOCK);
+    RunWithKeys(Name("fifo"), [] {
+        FillGridWithSpaces();
+        SomeText();
+        Files.write = [](int fd, const void* b, size_t n) -> ssize_t {
+            if (reader >= 0) close(reader);
+            reader = -1;
+            return ::write(fd, b, n);
+        };
+        PointSave();
+    });
+    ResetFileOps();
     EXPECT_TRUE(ShowsError(203));
     EXPECT_TRUE(UnchangedSomeText());
 }
@@ -469,6 +557,96 @@ TEST(Read, ADirectoryIsARead201) {
     });
     EXPECT_TRUE(ShowsError(201));
     EXPECT_TRUE(UnchangedSomeText());
+}
+
+// Anything but a regular file would keep Read waiting (a FIFO without a
+// writer, a terminal) or reading for ever (/dev/zero): 201 at once, with
+// the text, the cursor and the name as they were.
+TEST(Read, OnlyARegularFileIsRead) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    ASSERT_EQ(symlink("fifo", "link"), 0);
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string terminal = ptsname(master);
+    alarm(30); // a Read that waits ends the test here
+    for (std::string name : {std::string("fifo"), std::string("link"), std::string("/dev/zero"),
+                             std::string("/dev/null"), terminal}) {
+        RunWithKeys(Name(name), [] {
+            FillGridWithSpaces();
+            SomeText();
+            PointRead();
+        });
+        EXPECT_TRUE(ShowsError(201)) << name;
+        EXPECT_TRUE(UnchangedSomeText()) << name;
+    }
+    alarm(0);
+    close(master);
+}
+
+// A sparse file: its holes read as zero bytes, which the rules drop, so they
+// are passed over, and so are runs of zero bytes in its data. The same where
+// the file system cannot tell the holes.
+TEST(Read, HolesAndRunsOfZeroBytesAreDroppedLikeAnyZeroByte) {
+    constexpr off_t MB = 1 << 20;
+    struct Piece {
+        off_t at;
+        std::string bytes;
+    };
+    struct Case {
+        const char* what;
+        off_t size;
+        std::vector<Piece> pieces;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"text around holes",
+         64 * MB,
+         {{0, "ab"}, {32 * MB, "cd\r\n"}, {64 * MB - 2, "ef"}},
+         {"abcd", "ef"}},
+        {"nothing but a hole", 16 * MB, {}, {}},
+        {"a hole first", 8 * MB + 4, {{8 * MB, "x\r\ny"}}, {"x", "y"}},
+        {"zero runs inside the data",
+         0,
+         {{0, "a" + std::string(100001, '\0') + "b\r\n" + std::string(77, '\0') + "c" +
+                  std::string(3 * MB, '\0')}},
+         {"ab", "c"}},
+        {"a text too long across a hole",
+         40 * MB,
+         {{0, Joined(Lines(100), "\r\n")}, {20 * MB, Joined(Lines(20, "more "), "\r\n")}},
+         {}},
+    };
+    for (bool holes_known : {true, false}) {
+        for (const Case& c : cases) {
+            ScratchDir dir;
+            int fd = open("in.tnk", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            for (const Piece& p : c.pieces)
+                ASSERT_EQ(pwrite(fd, p.bytes.data(), p.bytes.size(), p.at),
+                          static_cast<ssize_t>(p.bytes.size()));
+            if (c.size) {
+                ASSERT_EQ(ftruncate(fd, c.size), 0);
+            }
+            close(fd);
+            RunWithKeys(Name("in.tnk") + Enter, [&] {
+                FillGridWithSpaces();
+                SomeText();
+                if (!holes_known)
+                    Files.lseek = [](int fd, off_t at, int whence) -> off_t {
+                        if (whence == SEEK_DATA || whence == SEEK_HOLE) return errno = EINVAL, -1;
+                        return ::lseek(fd, at, whence);
+                    };
+                PointRead();
+            });
+            std::vector<std::string> rows = c.rows;
+            if (rows.empty() && !c.pieces.empty()) { // the first 108 rows of a text too long
+                rows = Lines(100);
+                for (const std::string& more : Lines(8, "more ")) rows.push_back(more);
+            }
+            EXPECT_EQ(GridRows(), rows) << c.what << (holes_known ? "" : ", holes not known");
+            EXPECT_STREQ(ProgramFileName, "in.tnk") << c.what;
+        }
+    }
 }
 
 // ---- Round trip ---------------------------------------------------------------------

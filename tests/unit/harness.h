@@ -34,6 +34,7 @@ class ScriptedBackend : public Backend {
     size_t next = 0;
     int presents = 0;
     int keys_read = 0; // keys and pastes handed on
+    int invalidations = 0; // times told the terminal shows something else
     // Each call of separate_pastes, in order; the start is on.
     std::vector<bool> paste_switches;
     bool pastes_separate = true;
@@ -46,6 +47,7 @@ class ScriptedBackend : public Backend {
         pastes_separate = on;
     }
     [[noreturn]] void terminate(int status) override { throw ProcessEnd{status}; }
+    void invalidate() override { ++invalidations; }
 };
 
 // Keys for a script.

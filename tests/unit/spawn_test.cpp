@@ -10,6 +10,7 @@
 #include "fake_programs.h"
 #include "harness.h"
 #include "platform/child_process.h"
+#include "platform/terminal_signals.h"
 #include "translate/spawn.h"
 
 using namespace ternok;
@@ -140,7 +141,8 @@ TEST(Spawn, ProgramGetsDefaultSignalsAndNoneOfOurDescriptors) {
     }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGINT, &ignore, &previous);
-    int stray = dup(1); // no close-on-exec
+    terminal_signals::IgnoreFailedWrites(); // SIGPIPE and SIGXFSZ, as the editor runs
+    int stray = dup(1);                     // no close-on-exec
     // The C library keeps its two internal signals (32, 33) ignored; the
     // classic ones must be as at a fresh start.
     int status = RunScript("for f in SigBlk SigIgn; do\n"
@@ -150,6 +152,8 @@ TEST(Spawn, ProgramGetsDefaultSignalsAndNoneOfOurDescriptors) {
                            "ls /proc/self/fd | tr '\\n' ' '\n");
     close(stray);
     sigaction(SIGINT, &previous, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Out(1), "0");

@@ -1,0 +1,300 @@
+// The child-output fuzzer: random and mutated terminal output (valid and
+// broken sequences, UTF-8 and invalid bytes, huge parameter lists, long
+// strings) through the interpreter of a program's output, cut into writes
+// in several ways. Nothing may crash or read beyond what it was given (the
+// sanitizers watch that), the cursors stay on the 80x25 screen, every cell
+// keeps a colour the screen can show, and memory stays bounded.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "targets.h"
+#include "ui/child_console.h"
+#include "ui/console.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes(); // in the sanitizer's runtime
+#endif
+
+namespace ternok::fuzz {
+
+namespace {
+
+// ---- Making output -----------------------------------------------------------------
+
+std::string Number(Rng& rng) {
+    switch (rng.below(8)) {
+    case 0:
+        return "";
+    case 1:
+        return std::string(rng.between(6, 40), static_cast<char>('0' + rng.below(10))); // huge
+    case 2:
+        return std::to_string(rng.below(100000));
+    default:
+        return std::to_string(rng.below(30));
+    }
+}
+
+std::string Csi(Rng& rng) {
+    static const char finals[] = "@ABCDEFGHIJKLMPSTXZ`abcdefghlmnpqrstux";
+    std::string s = "\x1b[";
+    if (rng.chance(30)) s += "?>=<"[rng.below(4)];
+    int params =
+        rng.chance(10) ? static_cast<int>(rng.between(15, 200)) : static_cast<int>(rng.below(6));
+    for (int i = 0; i < params; ++i) {
+        if (i) s += rng.chance(15) ? ':' : ';';
+        s += Number(rng);
+    }
+    if (rng.chance(10)) s += " !\"$'"[rng.below(5)];
+    if (rng.chance(5)) return s; // no final byte: text takes over
+    s += rng.chance(90) ? finals[rng.below(sizeof finals - 1)]
+                        : static_cast<char>(rng.between(0x40, 0x7e));
+    return s;
+}
+
+std::string Text(Rng& rng) {
+    static const char* const pieces[] = {
+        "Привет",           "╔═╗║╚╝",       "€✓",       "日本",     "e\xcc\x81",
+        "\xf0\x9f\x98\x80",                                                     // wide, combining
+        "\xc0\x80",         "\xed\xa0\x80", "\xff\xfe", "\x80\x81", "\xe2\x82", // broken UTF-8
+    };
+    if (rng.chance(40)) return pieces[rng.below(sizeof pieces / sizeof pieces[0])];
+    std::string s(rng.between(1, 120), ' ');
+    for (char& c : s) c = static_cast<char>(rng.between(32, 126));
+    return s;
+}
+
+std::string Str(Rng& rng) {
+    static const char* const openers[] = {"\x1b]0;", "\x1b]2;", "\x1b]", "\x1bP$q",
+                                          "\x1bP",   "\x1b_",   "\x1b^", "\x1bX"};
+    static const std::string enders[] = {"\a",   "\x1b\\",   "",
+                                         "\x9c", "\x1b\n\\", std::string("\x1b\0\\", 3)};
+    std::string s = openers[rng.below(8)];
+    std::size_t n = rng.chance(10) ? rng.between(1000, 200000) : rng.below(40);
+    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>(rng.between(32, 126));
+    if (s.compare(0, 4, "\x1bP$q") == 0 && rng.chance(50)) s += "mrs q\"q"[rng.below(7)];
+    return s + enders[rng.below(6)];
+}
+
+std::string Known(Rng& rng) {
+    static const char* const sequences[] = {
+        "\x1b[?1049h",
+        "\x1b[?1049l",
+        "\x1b[?47h",
+        "\x1b[?47l",
+        "\x1b[?25l",
+        "\x1b[?25h",
+        "\x1b[6n",
+        "\x1b[c",
+        "\x1b[>c",
+        "\x1b[5n",
+        "\x1b[?6h",
+        "\x1b[?6l",
+        "\x1b[?7l",
+        "\x1b[?7h",
+        "\x1b[4h",
+        "\x1b[4l",
+        "\x1b[?69h",
+        "\x1b[?69l",
+        "\x1b[2J",
+        "\x1b[K",
+        "\x1b[3;20r",
+        "\x1b[r",
+        "\x1b[5;70s",
+        "\x1b"
+        "c",
+        "\x1b"
+        "7",
+        "\x1b"
+        "8",
+        "\x1b"
+        "D",
+        "\x1b"
+        "M",
+        "\x1b"
+        "E",
+        "\x1b(0",
+        "\x1b(B",
+        "\x1b#8",
+        "\x1b%G",
+        "\x1bN",
+        "\x1bO",
+        "\x1b[38;5;196m",
+        "\x1b[38;2;1;2;3m",
+        "\x1b[48:2::10:20:30m",
+        "\x1b[0m",
+        "\x1b[1;7m",
+        "\x1b[H",
+        "\x1b[25;80H",
+    };
+    return sequences[rng.below(sizeof sequences / sizeof sequences[0])];
+}
+
+std::string Token(Rng& rng) {
+    static const char controls[] = "\n\r\t\b\a\x0b\x0c\x0e\x0f\x18\x1a\x7f\x1b";
+    switch (rng.below(10)) {
+    case 0:
+    case 1:
+        return Csi(rng);
+    case 2:
+        return Str(rng);
+    case 3:
+    case 4:
+        return Known(rng);
+    case 5:
+        return std::string(1, controls[rng.below(sizeof controls - 1)]);
+    case 6:
+        return std::string(1, static_cast<char>(rng.between(0x80, 0x9f))); // C1 bytes
+    case 7:
+        return std::string(1, '\0');
+    default:
+        return Text(rng);
+    }
+}
+
+Bytes NewOutput(Rng& rng) {
+    Bytes out;
+    int tokens = static_cast<int>(rng.between(1, 200));
+    for (int i = 0; i < tokens; ++i) {
+        std::string t = Token(rng);
+        int repeat = rng.chance(5) ? static_cast<int>(rng.between(2, 500)) : 1;
+        for (int k = 0; k < repeat && out.size() < (1u << 20); ++k) out += t;
+    }
+    return out;
+}
+
+Bytes Mutated(Rng& rng, Bytes b) {
+    int changes = static_cast<int>(rng.between(1, 10));
+    for (int i = 0; i < changes; ++i) {
+        std::size_t at = b.empty() ? 0 : rng.below(static_cast<uint32_t>(b.size()));
+        switch (rng.below(5)) {
+        case 0:
+            if (!b.empty()) b[at] = static_cast<char>(rng.below(256));
+            break;
+        case 1:
+            b.insert(at, Token(rng));
+            break;
+        case 2:
+            b.erase(at, rng.between(1, 64));
+            break;
+        case 3:
+            if (!b.empty() && b.size() < (1u << 20))
+                b.insert(at, b.substr(at, rng.between(1, 256)));
+            break;
+        default:
+            b.insert(at, 1, "\x1b[;:?\a\\"[rng.below(7)]);
+            break;
+        }
+    }
+    return b;
+}
+
+Bytes GenerateOutput(Rng& rng, const std::vector<Bytes>& earlier) {
+    if (!earlier.empty() && rng.chance(40)) {
+        Bytes b = Mutated(rng, earlier[rng.below(static_cast<uint32_t>(earlier.size()))]);
+        if (rng.chance(20)) b += earlier[rng.below(static_cast<uint32_t>(earlier.size()))];
+        return b.size() > (2u << 20) ? b.substr(0, 2u << 20) : b;
+    }
+    return NewOutput(rng);
+}
+
+// ---- Checking -------------------------------------------------------------------
+
+class NoBackend : public Backend {
+  public:
+    void present(const ScreenImage&) override {}
+    int readinput(std::string&) override { return 27; }
+    bool waitkey(const int*, int, int) override { return false; }
+    void separate_pastes(bool) override {}
+    [[noreturn]] void terminate(int) override { throw 0; }
+};
+
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return 0;
+#endif
+}
+
+// Keys and answers for the program are bounded by the interpreter.
+constexpr std::size_t MostInput = 64 * 1024;
+constexpr std::size_t MostHeapGrowth = 4 << 20;
+
+std::string ScreenFault(const char* when) {
+    const ScreenImage& s = con::screen();
+    std::string at = std::string(" ") + when;
+    if (s.cursor_x < 1 || s.cursor_x > ScreenWidth || s.cursor_y < 1 || s.cursor_y > ScreenHeight)
+        return "hardware cursor off the screen" + at;
+    if (con::screen_x() < 1 || con::screen_x() > ScreenWidth || con::screen_y() < 1 ||
+        con::screen_y() > ScreenHeight)
+        return "console cursor off the screen" + at;
+    for (const auto& row : s.cells)
+        for (const Cell& c : row)
+            if (c.attr & 0x80) return "a cell with a background the screen cannot show" + at;
+    return "";
+}
+
+// Each write is a block of its own, so that reading past it is seen.
+std::string Interpret(const Bytes& input, const std::vector<std::size_t>& cuts, int start_x,
+                      int start_y) {
+    con::reset();
+    con::textcolor(static_cast<int>(start_x % 16));
+    con::textbackground(start_y % 8);
+    con::clrscr();
+    con::set_screen_cursor(start_x, start_y);
+    std::size_t heap = HeapInUse();
+    BeginChildScreen();
+    std::size_t at = 0;
+    for (std::size_t cut : cuts) {
+        std::vector<char> piece(input.begin() + static_cast<long>(at),
+                                input.begin() + static_cast<long>(cut));
+        FeedChildScreen(piece.data(), piece.size());
+        at = cut;
+        if (ChildInput().size() > MostInput) return "the answers for the program grew unbounded";
+    }
+    if (std::string f = ScreenFault("while the program printed"); !f.empty()) return f;
+    if (HeapInUse() > heap + MostHeapGrowth) return "memory grew by more than 4 MB";
+    EndChildScreen();
+    con::present();
+    return ScreenFault("after the program ended");
+}
+
+// The same output in one write, byte by byte (when short) and cut at
+// places that follow from its bytes, so a saved case cuts it the same way.
+std::string CheckOutput(const Bytes& input) {
+    NoBackend backend;
+    Backend* before = con::attached();
+    con::attach(&backend);
+    Rng rng(HashOf(input));
+    std::vector<std::vector<std::size_t>> cuttings = {{input.size()}};
+    if (input.size() <= 4096) {
+        cuttings.emplace_back();
+        for (std::size_t i = 1; i <= input.size(); ++i) cuttings.back().push_back(i);
+    }
+    cuttings.emplace_back();
+    for (std::size_t at = 0; at < input.size();) {
+        at = std::min(input.size(), at + 1 + rng.below(rng.chance(50) ? 16 : 20000));
+        cuttings.back().push_back(at);
+    }
+    std::string failure;
+    for (const auto& cuts : cuttings) {
+        int x = static_cast<int>(rng.between(1, 80)), y = static_cast<int>(rng.between(1, 25));
+        failure = Interpret(input, cuts, x, y);
+        if (!failure.empty()) break;
+    }
+    EndChildScreen();
+    con::attach(before);
+    return failure;
+}
+
+} // namespace
+
+const Target& ChildOutputTarget() {
+    static const Target target{"child_output", "inputs", GenerateOutput, CheckOutput, OneInput};
+    return target;
+}
+
+} // namespace ternok::fuzz

@@ -1,0 +1,284 @@
+// The key fuzzer: random key streams through the whole editor on a headless
+// backend. Whenever the editor asks for the next key, everything before it
+// has been handled, and the grid, the cursor, the menu position, the file
+// name and the screen must be what the model says.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/mainloop.h"
+#include "editor/grid.h"
+#include "key_model.h"
+#include "targets.h"
+#include "ui/console.h"
+#include "ui/filenames.h"
+#include "ui/menu.h"
+
+namespace ternok::fuzz {
+
+namespace {
+
+// ---- Checking --------------------------------------------------------------------
+
+std::string Describe(const KeyEvent& e) {
+    return (e.kind == KeyEvent::Kind::Extended ? "x " : "k ") + std::to_string(e.code);
+}
+
+std::string CellText(const Cell& c) {
+    char s[48];
+    std::snprintf(s, sizeof s, "code %d, colours %d on %d", c.ch, c.fg(), c.bg());
+    return s;
+}
+
+// What differs between the editor and the model, or "".
+std::string Differences(const KeyModel& m) {
+    if (m.mode == Mode::Ended) return "the editor did not end on Exit and Enter";
+    if (std::memcmp(ProgramText, m.text, sizeof m.text) != 0) {
+        for (int i = 0; i < Rows * Columns; ++i)
+            if (ProgramText[i] != m.text[i / Columns][i % Columns])
+                return "grid row " + std::to_string(i / Columns) + ", column " +
+                       std::to_string(i % Columns) + " holds " + std::to_string(ProgramText[i]) +
+                       ", not " + std::to_string(m.text[i / Columns][i % Columns]);
+    }
+    if (XPos != m.x || YPos != m.y || NumberFirstLine != m.first)
+        return "cursor " + std::to_string(XPos) + "," + std::to_string(YPos) + "," +
+               std::to_string(NumberFirstLine) + ", not " + std::to_string(m.x) + "," +
+               std::to_string(m.y) + "," + std::to_string(m.first);
+    if (MenuPosition != m.menu)
+        return "menu position " + std::to_string(MenuPosition) + ", not " + std::to_string(m.menu);
+    if (m.name != ProgramFileName) return "file name " + std::string(ProgramFileName);
+    static ExpectedScreen expected;
+    Expect(m, expected);
+    const ScreenImage& shown = con::screen();
+    unsigned differs = 0;
+    for (int y = 0; y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x)
+            differs |= (CellBits(shown.cells[y][x]) ^ expected.bits[y][x]) & expected.mask[y][x];
+    for (int y = 0; differs && y < ScreenHeight; ++y)
+        for (int x = 0; x < ScreenWidth; ++x)
+            if ((CellBits(shown.cells[y][x]) ^ expected.bits[y][x]) & expected.mask[y][x])
+                return "screen column " + std::to_string(x + 1) + ", row " + std::to_string(y + 1) +
+                       ": " + CellText(shown.cells[y][x]) + ", not " +
+                       CellText(Cell{static_cast<uint8_t>(expected.bits[y][x]),
+                                     static_cast<uint8_t>(expected.bits[y][x] >> 8)});
+    if (shown.cursor_visible != expected.cursor_visible)
+        return std::string("hardware cursor ") + (shown.cursor_visible ? "shown" : "hidden");
+    if (shown.cursor_visible &&
+        (shown.cursor_x != expected.cursor_x || shown.cursor_y != expected.cursor_y))
+        return "hardware cursor at " + std::to_string(shown.cursor_x) + "," +
+               std::to_string(shown.cursor_y);
+    return "";
+}
+
+// ---- The headless backend ----------------------------------------------------------
+
+struct StreamDone {};
+struct Mismatch {
+    std::string what;
+};
+struct Ended {
+    int status;
+};
+
+class KeyStreamBackend : public Backend {
+  public:
+    explicit KeyStreamBackend(const std::vector<KeyEvent>& events) : events_(events) {
+        StartModel(model_);
+    }
+
+    const KeyModel& model() const { return model_; }
+    std::size_t handled() const { return next_; }
+
+    void present(const ScreenImage&) override {}
+    bool waitkey(const int*, int, int) override { return true; }
+    void separate_pastes(bool) override {}
+    [[noreturn]] void terminate(int status) override { throw Ended{status}; }
+
+    // At the first code of an event the editor has done with every event
+    // before it.
+    int readinput(std::string&) override {
+        if (served_ < count_) return codes_[served_++];
+        if (std::string d = Differences(model_); !d.empty()) throw Mismatch{d};
+        if (next_ >= events_.size() || !Follows(model_, events_[next_])) throw StreamDone{};
+        const KeyEvent& e = events_[next_++];
+        ApplyKey(model_, e);
+        count_ = KeyCodes(e, codes_);
+        served_ = 0;
+        return codes_[served_++];
+    }
+
+  private:
+    const std::vector<KeyEvent>& events_;
+    std::size_t next_ = 0;
+    int codes_[2] = {};
+    int count_ = 0, served_ = 0;
+    KeyModel model_;
+};
+
+std::string CheckKeys(const Bytes& input) {
+    std::vector<KeyEvent> events = ParseKeys(input);
+    KeyStreamBackend backend(events);
+    Backend* before = con::attached();
+    con::attach(&backend);
+    ResetAllState();
+    std::string failure;
+    try {
+        RunTernok();
+    } catch (const StreamDone&) {
+    } catch (const Mismatch& m) {
+        failure = m.what;
+    } catch (const Ended& e) {
+        if (backend.model().mode != Mode::Ended || e.status != 0)
+            failure = "the editor ended with status " + std::to_string(e.status);
+    }
+    con::attach(before);
+    if (!failure.empty() && backend.handled() > 0)
+        failure = "after event " + std::to_string(backend.handled()) + " (" +
+                  Describe(events[backend.handled() - 1]) + "): " + failure;
+    return failure;
+}
+
+// ---- Making streams ---------------------------------------------------------------
+
+// Keys a keyboard gives that the editor has no use for.
+constexpr uint8_t IdleScans[] = {59, 60, 61, 62, 63, 64, 65, 66,  67,
+                                 68, 71, 73, 79, 81, 82, 83, 133, 134};
+
+KeyEvent Anything(Rng& rng) {
+    switch (rng.below(6)) {
+    case 0:
+        return Extended(IdleScans[rng.below(sizeof IdleScans)]);
+    case 1:
+        return Extended(rng.below(256)); // any scan code, 0 and the dispatched ones too
+    case 2:
+        return Key(rng.between(128, 255)); // CP866 letters
+    case 3:
+        return Key(rng.between(1, 31)); // control codes, Esc among them
+    default:
+        return Key(rng.between(32, 127));
+    }
+}
+
+KeyEvent Arrow(Rng& rng) {
+    constexpr uint8_t arrows[] = {72, 75, 77, 80};
+    return Extended(arrows[rng.below(4)]);
+}
+
+// One stretch of editing keys: bursts that reach the edges of rows and of
+// the grid as well as single keys.
+void EditingKeys(Rng& rng, std::vector<KeyEvent>& out) {
+    uint32_t pick = rng.below(100);
+    int burst = rng.chance(20) ? static_cast<int>(rng.between(10, 120)) : 1;
+    for (int i = 0; i < burst; ++i) {
+        if (pick < 45)
+            out.push_back(Key(rng.chance(90) ? rng.between(32, 126) : 127));
+        else if (pick < 55)
+            out.push_back(Key(13));
+        else if (pick < 67)
+            out.push_back(Key(8));
+        else if (pick < 90)
+            out.push_back(Arrow(rng));
+        else if (pick < 97)
+            out.push_back(Anything(rng));
+        else
+            out.push_back(rng.chance(50) ? Extended(8) : Extended(13)); // dispatched either way
+    }
+}
+
+// Keys in the menu bar, in a window or in the prompt, as the model stands.
+KeyEvent KeyIn(const KeyModel& m, Rng& rng) {
+    switch (m.mode) {
+    case Mode::Menu: {
+        uint32_t pick = rng.below(100);
+        if (pick < 40) return Extended(rng.chance(50) ? 75 : 77);
+        if (pick < 50) return Key(rng.chance(50) ? 75 : 77); // K and M move too
+        if (pick < 60) return Anything(rng);
+        if (pick < 75) return Key(rng.chance(50) ? 9 : 27);
+        return Key(13); // not followed on Compile and Run: moved off those below
+    }
+    case Mode::Prompt: {
+        uint32_t pick = rng.below(100);
+        if (pick < 55) return Key(rng.between(32, 127));
+        if (pick < 70) return Key(8);
+        if (pick < 85) return Anything(rng);
+        return Key(27);
+    }
+    case Mode::Exit:
+        return rng.chance(3) ? Key(13) : Anything(rng);
+    default:
+        return Anything(rng);
+    }
+}
+
+std::vector<KeyEvent> NewStream(Rng& rng) {
+    std::vector<KeyEvent> events;
+    KeyModel m;
+    StartModel(m);
+    std::size_t length = rng.between(200, 3000);
+    while (events.size() < length && m.mode != Mode::Ended) {
+        std::size_t from = events.size();
+        if (m.mode == Mode::Editing && !rng.chance(3))
+            EditingKeys(rng, events);
+        else if (m.mode == Mode::Editing)
+            events.push_back(Key(9));
+        else
+            events.push_back(KeyIn(m, rng));
+        for (std::size_t i = from; i < events.size(); ++i) {
+            if (!Follows(m, events[i])) { // Compile or Run chosen: move on instead
+                events[i] = Extended(77);
+                if (!Follows(m, events[i])) events[i] = Key(27);
+            }
+            ApplyKey(m, events[i]);
+        }
+    }
+    return events;
+}
+
+// An earlier stream cut, repeated or changed here and there; the model
+// follows whatever comes of it.
+std::vector<KeyEvent> Mutated(Rng& rng, std::vector<KeyEvent> events) {
+    int changes = static_cast<int>(rng.between(1, 8));
+    for (int i = 0; i < changes && !events.empty(); ++i) {
+        std::size_t at = rng.below(static_cast<uint32_t>(events.size()));
+        std::size_t len = std::min<std::size_t>(rng.between(1, 50), events.size() - at);
+        switch (rng.below(4)) {
+        case 0:
+            events.erase(events.begin() + static_cast<long>(at),
+                         events.begin() + static_cast<long>(at + len));
+            break;
+        case 1: {
+            std::vector<KeyEvent> copy(events.begin() + static_cast<long>(at),
+                                       events.begin() + static_cast<long>(at + len));
+            events.insert(events.begin() + static_cast<long>(at), copy.begin(), copy.end());
+            break;
+        }
+        case 2:
+            events[at] = Anything(rng);
+            break;
+        default:
+            events.insert(events.begin() + static_cast<long>(at), Key(rng.between(32, 126)));
+            break;
+        }
+    }
+    return events;
+}
+
+Bytes GenerateKeys(Rng& rng, const std::vector<Bytes>& earlier) {
+    if (!earlier.empty() && rng.chance(30))
+        return FormatKeys(Mutated(rng, ParseKeys(earlier[rng.below(earlier.size())])));
+    return FormatKeys(NewStream(rng));
+}
+
+uint64_t CountKeys(const Bytes& input) {
+    return static_cast<uint64_t>(std::count(input.begin(), input.end(), '\n'));
+}
+
+} // namespace
+
+const Target& KeyTarget() {
+    static const Target target{"keys", "keys", GenerateKeys, CheckKeys, CountKeys};
+    return target;
+}
+
+} // namespace ternok::fuzz

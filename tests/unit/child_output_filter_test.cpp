@@ -1,0 +1,203 @@
+// What a program's output may do to the terminal parser: sequences that
+// crash it unfiltered, through the whole child-output path, and the filter's
+// own rewriting byte by byte, the same however the output is cut.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "ui/child_console.h"
+#include "ui/child_output_filter.h"
+#include "ui/console.h"
+
+using namespace ternok;
+using namespace ternok::test;
+
+namespace {
+
+// The filter's output for `in` given in pieces of `cut` bytes (0: whole).
+std::string Filtered(const std::string& in, std::size_t cut = 0) {
+    ChildOutputFilter filter;
+    std::string out;
+    char piece[MaxFilteredPiece];
+    for (std::size_t at = 0; at < in.size();) {
+        std::size_t n = cut == 0 ? in.size() - at : std::min(cut, in.size() - at);
+        FilterStep step = FilterChildOutput(filter, in.data() + at, n, piece);
+        EXPECT_LE(step.taken, MaxFilterInput);
+        EXPECT_GT(step.taken, 0u);
+        out.append(piece, step.written);
+        at += step.taken;
+    }
+    return out;
+}
+
+std::string Params(int n, const std::string& each, char separator) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += (i ? std::string(1, separator) : "") + each;
+    return s;
+}
+
+// Feeds `bytes` in pieces of `cut` bytes (0: whole) from the top left of a
+// cleared screen. Each piece is a block of its own, so that the sanitizers
+// see a read beyond it.
+void Feed(const std::string& bytes, std::size_t cut = 0) {
+    Fresh();
+    con::textcolor(7);
+    con::clrscr();
+    BeginChildScreen();
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t n = cut == 0 ? bytes.size() - at : std::min(cut, bytes.size() - at);
+        std::vector<char> piece(bytes.begin() + at, bytes.begin() + at + n);
+        FeedChildScreen(piece.data(), n);
+        at += n;
+    }
+}
+
+// The same, then "OK".
+void Show(const std::string& bytes, std::size_t cut = 0) {
+    Feed(bytes, cut);
+    FeedChildScreen("OK", 2);
+    EndChildScreen();
+}
+
+} // namespace
+
+// Each of these brought the editor down with the text in it, inside the
+// parser; afterwards the output goes on where it should.
+TEST(ChildOutputFilter, OutputThatCrashedTheParserIsShownSafely) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t cut;
+        int x, y;          // where "OK" starts
+        const char* shown; // what stands there
+    } cases[] = {
+        {"17 empty parameters", "\x1b[" + std::string(17, ';') + "m", 0, 1, 1, "OK"},
+        {"seventeen 1; before H", "ab\x1b[" + Rep("1;", 17) + "H", 0, 1, 1, "OK"},
+        {"a private mode with 20 parameters", "\x1b[?" + Params(20, "25", ';') + "h", 0, 1, 1,
+         "OK"},
+        {"40 colon-separated values", "\x1b[38:" + Params(40, "2", ':') + "m", 0, 1, 1, "OK"},
+        {"parameters cut over many writes", "ab\x1b[" + Rep("1;", 40) + "H", 1, 1, 1, "OK"},
+        {"a value beyond the parser's long", "\x1b[" + std::string(40, '9') + "C", 0, 80, 1, "O"},
+        {"a title of 12 MB in one write", "\x1b]0;" + std::string(12 << 20, 't') + "\a", 0, 1, 1,
+         "OK"},
+        {"4 MB of text in one write", std::string(4 << 20, ' ') + "\x1b[H", 0, 1, 1, "OK"},
+        {"a string's ESC at the end of one write, its ST at the start of the next",
+         "\x1b]0;a\x01"
+         "b\x1b\\",
+         8, 1, 1, "OK"},
+        {"control bytes between a string's ESC and its ST", "\x1b]0;ab\x1b\n\\", 0, 1, 2, "OK"},
+        {"a NUL between a string's ESC and its ST", std::string("\x1bPab\x1b\0\\", 7), 0, 1, 1,
+         "OK"},
+        {"REP before any character (it never ended)", "\x1b[9b", 0, 1, 1, "OK"},
+        {"REP of a lone combining mark", "\x1b[3C\xcc\x81\x1b[9b", 0, 4, 1, "OK"},
+        {"C1 controls as UTF-8 text, then erasing (the cursor was off the screen)",
+         "\xc2\x85\xc2\x85\x1b[K", 0, 5, 1, "OK"},
+        {"a status request the parser answers with a number for a string", "\x1bP$qt\x1b\\", 0, 1,
+         1, "OK"},
+    };
+    alarm(60); // a REP that never ends ends the test here
+    for (const Case& c : cases) {
+        Show(c.bytes, c.cut);
+        int len = static_cast<int>(std::string(c.shown).size());
+        EXPECT_EQ(Row(c.y, c.x, c.x + len - 1), c.shown) << c.what;
+    }
+    alarm(0);
+}
+
+TEST(ChildOutputFilter, RewritesOnlyWhatTheParserCannotHold) {
+    const std::string sixteen = Params(16, "1", ';');
+    struct Case {
+        const char* what;
+        std::string in, out;
+    } cases[] = {
+        {"text, UTF-8 and invalid bytes pass", "ab Жё\xff\xc0 \x9b", "ab Жё\xff\xc0 \x9b"},
+        {"16 parameters are kept", "\x1b[" + sixteen + "m", "\x1b[" + sixteen + "m"},
+        {"the 17th and later are dropped", "\x1b[" + sixteen + ";2;3;4m", "\x1b[" + sixteen + "m"},
+        {"empty ones count", "\x1b[" + std::string(20, ';') + "H",
+         "\x1b[" + std::string(15, ';') + "H"},
+        {"colons count as separators", "\x1b[38:" + Params(20, "2", ':') + "m",
+         "\x1b[38:" + Params(15, "2", ':') + "m"},
+        {"a leader and intermediates stay", "\x1b[?" + Params(18, "7", ';') + " q",
+         "\x1b[?" + Params(16, "7", ';') + " q"},
+        {"values beyond the largest are cut to it", "\x1b[99999999999999999999;70000;65535C",
+         "\x1b[65535;65535;65535C"},
+        {"leading zeros go", "\x1b[007;0m", "\x1b[7;0m"},
+        {"a control byte inside a sequence is carried out there", "\x1b[1\n2H", "\x1b[\n12H"},
+        {"ESC cancels a sequence with its digits", "\x1b[12\x1b[3m", "\x1b[\x1b[3m"},
+        {"CAN cancels one", "\x1b[12\x18x", "\x1b[\x18x"},
+        {"NUL and DEL go everywhere", std::string("a\0b\x7f\x1b[1\0m", 9), "ab\x1b[1m"},
+        {"strings with their terminators", "\x1b]0;t\x1b\\\x1b]2;u\a", "\x1b]0;t\x1b\\\x1b]2;u\a"},
+        {"a DCS string other than a known request is cancelled", "\x1bP$qt\x1b\\\x1bPq\a",
+         "\x1bP$qt\x18\x1bPq\x18"},
+        {"so is a request a control byte cuts", "\x1bP$q\nm\x1b\\", "\x1bP$q\nm\x18"},
+        {"controls after a string's ESC go first", "\x1b]0;t\x1b\r\n\\", "\x1b]0;t\r\n\x1b\\"},
+        {"a bell there would end the string early", "\x1b]0;t\x1b\a\\", "\x1b]0;t\x1b\\"},
+        {"ESC then something else leaves the string", "\x1b]0;t\x1b[2J", "\x1b]0;t\x1b[2J"},
+        {"ESC ESC leaves it too",
+         "\x1b]0;t\x1b\x1b"
+         "c",
+         "\x1b]0;t\x1b\x1b"
+         "c"},
+        {"escape sequences with intermediates", "\x1b(B\x1b#8\x1b%G", "\x1b(B\x1b#8\x1b%G"},
+        {"REP of a character", "a\x1b[5b", "a\x1b[5b"},
+        {"REP of a line of a box", "\xe2\x94\x80\x1b[H\x1b[9b", "\xe2\x94\x80\x1b[H\x1b[9b"},
+        {"REP before any character is cancelled", "\x1b[5b", "\x1b[5\x18"},
+        {"so is REP after a combining mark", "a\xcc\x81\x1b[3b", "a\xcc\x81\x1b[3\x18"},
+        {"and after broken UTF-8", "\xe2\x94\x1b[3b", "\xe2\x94\x1b[3\x18"},
+        {"a REP with a leader is something else", "\x1b[?5b", "\x1b[?5b"},
+        {"a C1 control as UTF-8 text shows as ?", "a\xc2\x85\xc2\x9f\xc2\xa0",
+         "a\xc2?\xc2?\xc2\xa0"},
+        {"also with a control byte inside it", "\xc2\n\x85", "\xc2\n?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Filtered(c.in), c.out) << c.what;
+        EXPECT_EQ(Filtered(c.in, 1), c.out) << c.what << ", byte by byte";
+        EXPECT_EQ(Filtered(c.in, 3), c.out) << c.what << ", three bytes at a time";
+    }
+}
+
+// A status request is still answered, unless it came in pieces the parser
+// cannot put together.
+TEST(ChildOutputFilter, KnownStatusRequestsAreAnswered) {
+    struct Case {
+        std::string request;
+        std::size_t cut;
+        bool answered;
+    } cases[] = {
+        {"\x1bP$qm\x1b\\", 0, true},
+        {"\x1bP$qr\a", 0, true},
+        {"\x1bP$qm\x1b\\", 4, false},
+        {"\x1bP$qz\x1b\\", 0, false},
+    };
+    for (const Case& c : cases) {
+        Feed(c.request, c.cut);
+        EXPECT_EQ(ChildInput().find("$r") != std::string::npos, c.answered)
+            << c.request.substr(1) << " cut " << c.cut;
+        EndChildScreen();
+    }
+}
+
+// The ESC of a string never ends a piece; a piece never holds more than the
+// parser is given at once.
+TEST(ChildOutputFilter, PiecesNeverEndInsideAStringTerminator) {
+    ChildOutputFilter filter;
+    char piece[MaxFilteredPiece];
+    std::string in = "\x1b]0;title\x1b";
+    FilterStep step = FilterChildOutput(filter, in.data(), in.size(), piece);
+    EXPECT_EQ(std::string(piece, step.written), "\x1b]0;title");
+    step = FilterChildOutput(filter, "\\x", 2, piece);
+    EXPECT_EQ(std::string(piece, step.written), "\x1b\\x");
+
+    std::string flood(5 * MaxFilterInput + 7, 'x');
+    std::vector<std::size_t> sizes;
+    for (std::size_t at = 0; at < flood.size();) {
+        step = FilterChildOutput(filter, flood.data() + at, flood.size() - at, piece);
+        sizes.push_back(step.written);
+        at += step.taken;
+    }
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{2048, 2048, 2048, 2048, 2048, 7}));
+}

@@ -206,16 +206,16 @@ KeyEvent Arrow(Rng& rng) {
 // the ⌂ and ☺ that stand for control codes in the code page, an overlong
 // 'A', broken and stray UTF-8).
 const char* const PasteBits[] = {
-    "\r",     "\n",         "\r\n",         "\n\r",     "\t",         "\x1b",
-    "\x1b[",  "\x1b[201",   "\x1b[200~",    "\x1b[A",   "\x7f",       "\x08",
-    "\x03",   "\x00",       "\xd0\x96",     "\xd0\xb6", "\xe2\x94\x80", "\xe2\x8c\x82",
-    "\xe2\x98\xba", "\xc1\x81", "\xd0",         "\x96",     "\xff",       "\xc2\x85",
+    "\r",           "\n",       "\r\n",      "\n\r",     "\t",           "\x1b",
+    "\x1b[",        "\x1b[201", "\x1b[200~", "\x1b[A",   "\x7f",         "\x08",
+    "\x03",         "\x00",     "\xd0\x96",  "\xd0\xb6", "\xe2\x94\x80", "\xe2\x8c\x82",
+    "\xe2\x98\xba", "\xc1\x81", "\xd0",      "\x96",     "\xff",         "\xc2\x85",
 };
 
 // A line as students copy code: indented by blanks or a TAB, then words.
 void CodeLine(Rng& rng, Bytes& out) {
-    static const char* const words[] = {"x := 1;", "output x", "while x < 10 do", "od",
-                                        "if a > b then", "fi", "end", "var a, b;"};
+    static const char* const words[] = {
+        "x := 1;", "output x", "while x < 10 do", "od", "if a > b then", "fi", "end", "var a, b;"};
     if (rng.chance(50)) out.append(rng.below(9), ' ');
     if (rng.chance(20)) out += '\t';
     out += words[rng.below(8)];

@@ -314,6 +314,8 @@ TEST(ChildScreen, RestoringTheCursorRestoresTheCharacterSet) {
         {"\x1b)0\x0eЖqq\x0f", "Ж──", ""},
         // Designations libvterm does not know change nothing.
         {"\x1b(0\0337\x1b(K\0338q\x1b(Kq", "──", ""},
+        // Nor do the designations of 96-character sets, which it ignores.
+        {"\x1b-0\x1b.0\x1b/0qq\0337\0338q\x1b(0\x1b/Aq", "qqq─", ""},
     };
     for (const auto& c : cases)
         WholeAndByteByByte(c.out, [&](const std::string& how) {

@@ -151,6 +151,13 @@ void Ignore(int sig) {
     sigaction(sig, &sa, nullptr);
 }
 
+// A stop ignored from the start stays so: whoever started the editor has no
+// way to continue it.
+bool Ignored(int sig) {
+    struct sigaction now {};
+    return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
 void MakeEndingSet() {
     sigemptyset(&EndingSet);
     for (int s : EndingSignals) sigaddset(&EndingSet, s);
@@ -180,7 +187,8 @@ void Install() {
     IgnoreFailedWrites();
     Handle(SIGWINCH, OnResize, SA_RESTART);
     Handle(SIGCONT, OnContinue, SA_RESTART);
-    for (int s : StopSignals) Handle(s, OnStop, SA_RESTART);
+    for (int s : StopSignals)
+        if (!Ignored(s)) Handle(s, OnStop, SA_RESTART);
     for (int s = 1; s < NSIG; ++s)
         if (sigismember(&EndingSet, s) == 1) Handle(s, OnEnding, 0);
     for (int s : CrashSignals) Handle(s, OnCrash, 0);

@@ -2,7 +2,8 @@
 // wait through a pipe. A stop (SIGTSTP, SIGTTIN, SIGTTOU) gives the
 // terminal back as at the end and stops the process as it would have; when
 // it goes on (SIGCONT), the pipe tells the key wait to take the terminal
-// again. Every other signal whose default ends the process
+// again; a stop ignored from the start stays ignored. Every other signal
+// whose default ends the process
 // lets the save hook run and gives the terminal back first: an ending
 // signal (SIGHUP, SIGTERM, SIGINT, SIGUSR1, SIGALRM, the real-time signals
 // and the like) then exits with 1, a crash (SIGSEGV, SIGBUS, SIGABRT,

@@ -37,17 +37,28 @@ constexpr char RestoreBytes[] = "<given back>";
 // Exit statuses of the process that takes the signal.
 constexpr int Noted = 0, NotNoted = 1, ResizeNoted = 2;
 
+// What the editor is started with, and what comes of the signal.
+struct Case {
+    int sig;
+    Place place;
+    bool ignored; // the signal is ignored when the editor starts
+    bool given_back;
+    int stops;
+    bool noted; // once it goes on, the key wait is told to take the terminal again
+};
+
 // The editor's order: the handlers first (they keep the modes found), then
 // the modes of a full screen, then the stop.
-int TakeTheSignal(int sig, Place place) {
+int TakeTheSignal(const Case& c) {
+    if (c.ignored) signal(c.sig, SIG_IGN);
     terminal_signals::Install();
     struct termios raw {};
     tcgetattr(0, &raw);
     cfmakeraw(&raw);
     tcsetattr(0, TCSANOW, &raw);
     terminal_signals::SetRestoreBytes(RestoreBytes, sizeof RestoreBytes - 1);
-    if (place == Place::Background) tcsetpgrp(0, getpgid(getppid()));
-    raise(sig);
+    if (c.place == Place::Background) tcsetpgrp(0, getpgid(getppid()));
+    raise(c.sig);
     terminal_signals::Noted noted = terminal_signals::TakeSignals();
     if (noted.resized) return ResizeNoted;
     return noted.continued ? Noted : NotNoted;
@@ -56,14 +67,14 @@ int TakeTheSignal(int sig, Place place) {
 // A job in a process group of its own, put in the foreground as a shell
 // with job control does; its parent continues it whenever it stops. Exits
 // with the job's status, plus 10 for each stop.
-[[noreturn]] void RunJob(int sig, Place place) {
+[[noreturn]] void RunJob(const Case& c) {
     pid_t job = fork();
     if (job == 0) {
         setpgid(0, 0);
         signal(SIGTTOU, SIG_IGN);
         tcsetpgrp(0, getpgrp());
         signal(SIGTTOU, SIG_DFL);
-        _exit(TakeTheSignal(sig, place));
+        _exit(TakeTheSignal(c));
     }
     setpgid(job, job);
     int status = 0, stops = 0;
@@ -85,7 +96,7 @@ bool SameModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag;
 }
 
-Outcome Stop(int sig, Place place) {
+Outcome Stop(const Case& c) {
     int master = -1, slave = -1;
     EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     struct termios start {};
@@ -97,8 +108,8 @@ Outcome Stop(int sig, Place place) {
         ioctl(slave, TIOCSCTTY, 0);
         dup2(slave, 0);
         dup2(slave, 1);
-        if (place == Place::Orphaned) _exit(TakeTheSignal(sig, place));
-        RunJob(sig, place);
+        if (c.place == Place::Orphaned) _exit(TakeTheSignal(c));
+        RunJob(c);
     }
     int status = 0;
     waitpid(leader, &status, 0);
@@ -129,26 +140,28 @@ Outcome Stop(int sig, Place place) {
 // bytes, the modes found at the start) and the process stops as it would
 // have; from the background the terminal is the shell's and is left alone.
 // Either way, once it goes on, the key wait is told to take the terminal
-// again: also when the kernel let the stop pass.
+// again: also when the kernel let the stop pass. A stop ignored from the
+// start stays ignored.
 TEST(TerminalSignals, AStopGivesTheTerminalBackAndTheContinueIsNoted) {
-    struct Case {
-        int sig;
-        Place place;
-        bool given_back;
-        int stops;
-    } cases[] = {
-        {SIGTSTP, Place::Foreground, true, 1},  {SIGTTIN, Place::Foreground, true, 1},
-        {SIGTTOU, Place::Foreground, true, 1},  {SIGTSTP, Place::Background, false, 1},
-        {SIGTTIN, Place::Background, false, 1}, {SIGTTOU, Place::Background, false, 1},
-        {SIGTSTP, Place::Orphaned, true, 0},
+    const Case cases[] = {
+        {SIGTSTP, Place::Foreground, false, true, 1, true},
+        {SIGTTIN, Place::Foreground, false, true, 1, true},
+        {SIGTTOU, Place::Foreground, false, true, 1, true},
+        {SIGTSTP, Place::Background, false, false, 1, true},
+        {SIGTTIN, Place::Background, false, false, 1, true},
+        {SIGTTOU, Place::Background, false, false, 1, true},
+        {SIGTSTP, Place::Orphaned, false, true, 0, true},
+        {SIGTSTP, Place::Foreground, true, false, 0, false},
+        {SIGTTIN, Place::Foreground, true, false, 0, false},
     };
     for (const Case& c : cases) {
-        Outcome out = Stop(c.sig, c.place);
-        std::string what = std::string(strsignal(c.sig)) + " " + Name(c.place);
+        Outcome out = Stop(c);
+        std::string what = std::string(strsignal(c.sig)) + " " + Name(c.place) +
+                           (c.ignored ? ", ignored from the start" : "");
         EXPECT_EQ(out.written, c.given_back ? RestoreBytes : "") << what;
         EXPECT_EQ(out.modes_back, c.given_back) << what;
         EXPECT_EQ(out.stops, c.stops) << what;
-        EXPECT_EQ(out.status, Noted) << what;
+        EXPECT_EQ(out.status, c.noted ? Noted : NotNoted) << what;
     }
 }
 

@@ -91,8 +91,8 @@ void OnContinue(int) { Note(ContinueByte); }
 // The stop the signal would have made without a handler: it is raised again
 // with the default action, and this returns once the process goes on.
 void StopAsByDefault(int sig) {
-    struct sigaction dfl {
-    }, ours{};
+    struct sigaction dfl {};
+    struct sigaction ours {};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(sig, &dfl, &ours);

@@ -324,10 +324,10 @@ void KeyDecoder::paste(uint8_t byte) {
     }
     if (paste_end_matched_ > 0) {
         // Not the end after all: what looked like it is text, its Esc a
-        // control byte like any other.
+        // control byte like any other (one between a CR and an LF parts them).
         std::size_t matched = paste_end_matched_;
         paste_end_matched_ = 0;
-        for (std::size_t i = 1; i < matched; ++i) paste_byte(static_cast<uint8_t>(PasteEnd[i]));
+        for (std::size_t i = 0; i < matched; ++i) paste_byte(static_cast<uint8_t>(PasteEnd[i]));
         return paste(byte); // it may begin the end marker itself
     }
     paste_byte(byte);

@@ -66,6 +66,7 @@ class TerminalBackend : public Backend {
     void gather_paste();
     void decoded();
     void give_back();
+    void take_signals();
 
     TerminalScreen screen_;
     KeyDecoder decoder_;
@@ -113,9 +114,22 @@ void TerminalBackend::separate_pastes(bool on) {
     separate_pastes_ = on;
 }
 
-// A resize is also taken here, for screens drawn while no key is awaited.
+// What the handlers noted: a resize, or a continue after the terminal was
+// given back for a stop, when it is taken again as open() took it (with
+// the paste marking as it was: off while a child program runs).
+void TerminalBackend::take_signals() {
+    terminal_signals::Noted noted = terminal_signals::TakeSignals();
+    if (noted.continued) {
+        screen_.resume();
+        if (separate_pastes_) terminal_paste::Switch(true);
+    } else if (noted.resized) {
+        screen_.resized();
+    }
+}
+
+// Signals are also taken here, for screens drawn while no key is awaited.
 void TerminalBackend::present(const ScreenImage& image) {
-    if (terminal_signals::TakeResize()) screen_.resized();
+    take_signals();
     screen_.show(image);
 }
 
@@ -202,7 +216,7 @@ bool TerminalBackend::wait_input(const int* fds, int nfds, int timeout_ms, bool 
     Clock::time_point start = Clock::now();
     std::vector<pollfd> p(2);
     p[0] = {0, POLLIN, 0};
-    p[1] = {terminal_signals::ResizeFd(), POLLIN, 0};
+    p[1] = {terminal_signals::SignalFd(), POLLIN, 0};
     for (int i = 0; i < nfds; ++i) p.push_back(pollfd{fds[i], POLLIN, 0});
     for (;;) {
         if (ready()) return true;
@@ -212,7 +226,7 @@ bool TerminalBackend::wait_input(const int* fds, int nfds, int timeout_ms, bool 
         for (pollfd& q : p) q.revents = 0;
         int r = poll(p.data(), p.size(), wait);
         if (r < 0 && errno != EINTR) return false;
-        if (p[1].revents & POLLIN && terminal_signals::TakeResize()) screen_.resized();
+        if (p[1].revents & POLLIN) take_signals();
         if (p[0].revents) {
             read_input();
             continue;

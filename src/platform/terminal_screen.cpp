@@ -13,6 +13,7 @@
 
 #include "platform/terminal_locale.h"
 #include "platform/terminfo.h"
+#include "platform/write_all.h"
 
 namespace ternok {
 
@@ -136,6 +137,21 @@ void TerminalScreen::resized() {
 void TerminalScreen::invalidate() {
     have_image_ = false;
     clearok(curscr, TRUE);
+}
+
+// ncurses still thinks it has the terminal as it left it, so what the
+// restore bytes undid is done again and what it remembers of the terminal
+// is made true: the attributes are plain and the cursor is shown.
+void TerminalScreen::resume() {
+    if (!open_) return;
+    reset_prog_mode(); // raw, no echo, no newline translation
+    std::string second_screen;
+    AppendCapability(second_screen, "smcup");
+    WriteAll(1, second_screen.data(), second_screen.size()); // ncurses' own output is flushed
+    vidattr(A_NORMAL);
+    curs_set(1);
+    cursor_visibility_ = 1;
+    resized(); // the size may have changed meanwhile
 }
 
 // Each line centred, cut to the width there is.

@@ -28,6 +28,10 @@ class TerminalScreen {
     // The terminal may show anything now: the next show clears it and draws
     // every cell.
     void invalidate();
+    // The terminal was given back behind ncurses (the restore bytes and the
+    // modes of the start, for a stop): takes it again as open() did and
+    // draws everything.
+    void resume();
 
     // The bytes that undo the full-screen state, for a signal handler.
     std::string restore_bytes() const;

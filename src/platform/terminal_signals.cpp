@@ -28,7 +28,10 @@ volatile sig_atomic_t HaveSavedModes = 0;
 char RestoreBytes[512];
 volatile sig_atomic_t RestoreLength = 0; // set after the bytes are in place
 
-int ResizePipe[2] = {-1, -1};
+// Written to by the handlers of a resize and a continue, a byte each,
+// read by the key wait.
+int SignalPipe[2] = {-1, -1};
+constexpr char ResizeByte = 'r', ContinueByte = 'c';
 
 volatile sig_atomic_t Ending = 0; // the text has been saved, or the process ends by itself
 
@@ -42,6 +45,10 @@ constexpr int EndingSignals[] = {SIGHUP,    SIGINT,  SIGTERM, SIGUSR1,   SIGUSR2
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS};
 
 sigset_t EndingSet; // EndingSignals and the real-time signals
+
+// Stops, from the keyboard or from job control when the editor touches the
+// terminal from the background: the terminal is given back first.
+constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // The handlers run here, so that a crash of a stack overflow still has room.
 alignas(16) char HandlerStack[64 * 1024];
@@ -70,10 +77,42 @@ void SaveAndGiveBack() {
 
 // ---- Handlers ----------------------------------------------------------------
 
-void OnResize(int) {
+// A full pipe already holds a byte that wakes the key wait.
+void Note(char byte) {
     int saved_errno = errno;
-    char byte = 'r';
-    [[maybe_unused]] ssize_t w = write(ResizePipe[1], &byte, 1); // full pipe: a resize is pending
+    [[maybe_unused]] ssize_t w = write(SignalPipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
+void OnResize(int) { Note(ResizeByte); }
+
+void OnContinue(int) { Note(ContinueByte); }
+
+// The stop the signal would have made without a handler: it is raised again
+// with the default action, and this returns once the process goes on.
+void StopAsByDefault(int sig) {
+    struct sigaction dfl {};
+    struct sigaction ours {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, &ours);
+    raise(sig); // pending while this handler blocks it
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr); // stopped here until SIGCONT
+    sigaction(sig, &ours, nullptr);
+}
+
+// Only the foreground may touch the terminal: from the background it is the
+// shell's, and the editor gave it back when it left the foreground. The
+// terminal is to be taken again afterwards also when the kernel let the
+// stop pass (a process group no shell would continue).
+void OnStop(int sig) {
+    int saved_errno = errno;
+    if (tcgetpgrp(0) == getpgrp()) GiveTerminalBack();
+    StopAsByDefault(sig);
+    Note(ContinueByte);
     errno = saved_errno;
 }
 
@@ -112,6 +151,13 @@ void Ignore(int sig) {
     sigaction(sig, &sa, nullptr);
 }
 
+// A stop ignored from the start stays so: whoever started the editor has no
+// way to continue it.
+bool Ignored(int sig) {
+    struct sigaction now {};
+    return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
 void MakeEndingSet() {
     sigemptyset(&EndingSet);
     for (int s : EndingSignals) sigaddset(&EndingSet, s);
@@ -135,11 +181,14 @@ namespace terminal_signals {
 
 void Install() {
     if (tcgetattr(0, &SavedModes) == 0) HaveSavedModes = 1;
-    if (pipe2(ResizePipe, O_CLOEXEC | O_NONBLOCK) != 0) ResizePipe[0] = ResizePipe[1] = -1;
+    if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) SignalPipe[0] = SignalPipe[1] = -1;
     MakeEndingSet();
     UseHandlerStack();
     IgnoreFailedWrites();
     Handle(SIGWINCH, OnResize, SA_RESTART);
+    Handle(SIGCONT, OnContinue, SA_RESTART);
+    for (int s : StopSignals)
+        if (!Ignored(s)) Handle(s, OnStop, SA_RESTART);
     for (int s = 1; s < NSIG; ++s)
         if (sigismember(&EndingSet, s) == 1) Handle(s, OnEnding, 0);
     for (int s : CrashSignals) Handle(s, OnCrash, 0);
@@ -159,13 +208,17 @@ void SetRestoreBytes(const char* bytes, std::size_t n) {
 
 // ---- While running -----------------------------------------------------------
 
-int ResizeFd() { return ResizePipe[0]; }
+int SignalFd() { return SignalPipe[0]; }
 
-bool TakeResize() {
-    bool resized = false;
+Noted TakeSignals() {
+    Noted noted;
     char buf[64];
-    while (ResizePipe[0] >= 0 && read(ResizePipe[0], buf, sizeof buf) > 0) resized = true;
-    return resized;
+    for (ssize_t n; SignalPipe[0] >= 0 && (n = read(SignalPipe[0], buf, sizeof buf)) > 0;)
+        for (ssize_t i = 0; i < n; ++i) {
+            noted.resized |= buf[i] == ResizeByte;
+            noted.continued |= buf[i] == ContinueByte;
+        }
+    return noted;
 }
 
 void BlockEndingSignals() {

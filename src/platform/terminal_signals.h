@@ -1,10 +1,14 @@
 // The signals around a full-screen terminal: a resize only wakes the key
-// wait through a pipe. Every other signal whose default ends the process
-// lets the save hook run and gives the terminal back first: an ending
-// signal (SIGHUP, SIGTERM, SIGINT, SIGUSR1, SIGALRM, the real-time signals
-// and the like) then exits with 1, a crash (SIGSEGV, SIGBUS, SIGABRT,
-// SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS) dies of the signal as it would
-// have. SIGPIPE and SIGXFSZ are ignored, so that such writes fail instead.
+// wait through a pipe. A stop (SIGTSTP, SIGTTIN, SIGTTOU) gives the
+// terminal back as at the end and stops the process as it would have; when
+// it goes on (SIGCONT), the pipe tells the key wait to take the terminal
+// again. A stop ignored from the start stays ignored. Every other signal
+// whose default ends the process lets the save hook run and gives the
+// terminal back first: an ending signal (SIGHUP, SIGTERM, SIGINT, SIGUSR1,
+// SIGALRM, the real-time signals and the like) then exits with 1, a crash
+// (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS) dies
+// of the signal as it would have. SIGPIPE and SIGXFSZ are ignored, so that
+// such writes fail instead.
 #pragma once
 
 #include <cstddef>
@@ -24,10 +28,15 @@ void IgnoreFailedWrites();
 // (colours, cursor, keypad, the main screen), written from a handler.
 void SetRestoreBytes(const char* bytes, std::size_t n);
 
-// Readable when the terminal has been resized.
-int ResizeFd();
-// Empties the resize pipe; true when a resize had come.
-bool TakeResize();
+// Readable when the terminal has been resized or the process has gone on
+// after a stop.
+int SignalFd();
+struct Noted {
+    bool resized = false;
+    bool continued = false; // the terminal was given back: it is to be taken again
+};
+// Empties the pipe: what came since the last call.
+Noted TakeSignals();
 
 // Holds off the ending signals while the process ends by itself.
 void BlockEndingSignals();

@@ -129,13 +129,6 @@ void EscapeDone(Piece& p, std::string_view seq, size_t i) {
             return;
         }
     }
-    if (seq == "\x1b#8") { // DECALN's letters are nothing REP may repeat
-        WriteBefore(p, i);
-        bool repeatable = c.repeatable;
-        Write(p.write, seq);
-        c.repeatable = repeatable;
-        return;
-    }
     // Only the sets libvterm knows: it ignores the others.
     std::string_view gsets = "()*+", known = "0AB";
     if (seq.size() == 3 && gsets.find(seq[1]) != gsets.npos && known.find(seq[2]) != known.npos)
@@ -265,16 +258,9 @@ void CsiDone(Piece& p, std::string_view seq, size_t i) {
         Write(p.write, RestoreCursor);
         return Restore(c, p.write);
     }
-    if (std::string_view("bmhlr").find(seq.back()) == std::string_view::npos) return;
+    if (std::string_view("mhlr").find(seq.back()) == std::string_view::npos) return;
     Csi csi;
     if (!ParseCsi(seq, csi)) return;
-    // REP with nothing to repeat: libvterm 0.1.4 would loop for ever. The
-    // text before it may give it something.
-    if (csi.leader == 0 && csi.final == 'b' && !c.repeatable) {
-        WriteBefore(p, i);
-        if (c.repeatable) Write(p.write, seq);
-        return;
-    }
     if (csi.leader == 0 && csi.final == 'r' && RegionTooSmall(csi)) return WriteBefore(p, i);
     if (csi.leader == 0 && csi.final == 'm') {
         bool concealed = ConcealedAfter(c.concealed, csi);

@@ -1,10 +1,11 @@
 // What a VT100 does that libvterm 0.1.4's state layer leaves out, done
 // around it: the character sets and concealment saved with the cursor,
 // CSI s and CSI u as save and restore, concealed text, the clear that
-// switching the column mode brings, scrolling regions of one row ignored,
-// and REP ignored while there is nothing to repeat. The bytes go on to
-// libvterm unchanged except CSI s and CSI u, which it gets as ESC 7 and
-// ESC 8, and those regions and repeats, which it never gets.
+// switching the column mode brings, and scrolling regions of one row
+// ignored. The bytes go on to libvterm unchanged except CSI s and CSI u,
+// which it gets as ESC 7 and ESC 8, and those regions, which it never gets.
+// What would crash or hang libvterm's parser (a REP that never ends among
+// it) is taken out before this, by the output filter.
 #pragma once
 
 #include <cstddef>
@@ -38,9 +39,6 @@ struct ChildControls {
     CharacterSets sets;
     bool concealed = false;    // SGR 8 in force
     bool margins_mode = false; // DECLRMM: CSI s sets margins, it does not save
-    // libvterm has drawn a character of some width, so REP has one to repeat
-    // (the screen sets it as it draws).
-    bool repeatable = false;
     SavedControls saved;
 };
 

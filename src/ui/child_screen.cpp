@@ -144,7 +144,6 @@ uint8_t Cp866Code(uint32_t unicode) {
 }
 
 int OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void*) {
-    if (info->width > 0) I->controls.repeatable = true;
     if (pos.row < 0 || pos.row >= ScreenHeight || pos.col < 0 || pos.col >= ScreenWidth) return 1;
     Cell& cell = ScreenCell(pos.row, pos.col);
     cell.attr = GlyphAttr(cell.attr);

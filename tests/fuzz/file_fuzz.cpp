@@ -139,24 +139,36 @@ Grid FromFile(bool& ok) {
 // Keys for the file-name prompt and the error screen, then the end.
 class PromptBackend : public Backend {
   public:
-    std::vector<int> keys;
-    std::size_t next = 0;
+    std::vector<int> keys;           // PastedInput: the next of `pastes`
+    std::vector<std::string> pastes; // as the terminal hands a paste on
+    std::size_t next = 0, next_paste = 0;
     void present(const ScreenImage&) override {}
-    int readinput(std::string&) override {
+    int readinput(std::string& pasted) override {
         if (next >= keys.size()) throw next;
-        return keys[next++];
+        int code = keys[next++];
+        if (code == PastedInput) pasted = pastes[next_paste++];
+        return code;
     }
     bool waitkey(const int*, int, int) override { return true; }
     void separate_pastes(bool) override {}
     [[noreturn]] void terminate(int) override { throw next; }
 };
 
-// Runs `command` with the prompt answered by `name`, and Enter for any
-// error screen.
-void WithName(void (*command)(), const std::string& name) {
+// Runs `command` with the prompt answered by `name`, typed or pasted in
+// pieces as a user may paste a path, and Enter for any error screen.
+void WithName(void (*command)(), const std::string& name, Rng& rng) {
     PromptBackend backend;
     backend.keys.assign(40, 8);
-    for (char c : name) backend.keys.push_back(static_cast<uint8_t>(c));
+    if (rng.chance(50)) {
+        for (char c : name) backend.keys.push_back(static_cast<uint8_t>(c));
+    } else {
+        for (std::size_t at = 0; at < name.size();) {
+            std::size_t n = std::min<std::size_t>(name.size() - at, 1 + rng.below(16));
+            backend.pastes.push_back(name.substr(at, n));
+            backend.keys.push_back(PastedInput);
+            at += n;
+        }
+    }
     backend.keys.insert(backend.keys.end(), {13, 13, 13});
     Backend* before = con::attached();
     con::attach(&backend);
@@ -167,10 +179,10 @@ void WithName(void (*command)(), const std::string& name) {
     con::attach(before);
 }
 
-Grid ThroughRead() {
+Grid ThroughRead(Rng& rng) {
     ResetAllState();
     FillGridWithSpaces();
-    WithName(PointRead, FilePath());
+    WithName(PointRead, FilePath(), rng);
     Grid g;
     std::memcpy(g.cells, ProgramText, sizeof g.cells);
     return g;
@@ -206,7 +218,7 @@ std::string CheckRead(const Bytes& input) {
             return f;
     }
     if (rng.chance(25)) {
-        if (std::string f = Compare(ThroughRead(), want, "through Read", false); !f.empty())
+        if (std::string f = Compare(ThroughRead(rng), want, "through Read", false); !f.empty())
             return f;
         if (std::strcmp(ProgramFileName, FilePath()) != 0)
             return "Read did not take the file's name";
@@ -262,10 +274,10 @@ std::string CheckSave(const Bytes& input) {
     if (!rng.chance(25)) return "";
     ResetAllState();
     std::memcpy(ProgramText, g.cells, sizeof g.cells);
-    WithName(PointSave, FilePath());
+    WithName(PointSave, FilePath(), rng);
     if (std::strcmp(ProgramFileName, FilePath()) != 0) return "Save failed";
     PointNew();
-    WithName(PointRead, FilePath());
+    WithName(PointRead, FilePath(), rng);
     Grid read;
     std::memcpy(read.cells, ProgramText, sizeof read.cells);
     return Compare(read, g, "Save, New, Read", false);

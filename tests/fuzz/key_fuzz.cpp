@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <variant>
 
 #include "app/mainloop.h"
 #include "editor/grid.h"
 #include "key_model.h"
+#include "platform/keydecoder.h"
 #include "targets.h"
 #include "ui/console.h"
 #include "ui/filenames.h"
@@ -22,6 +24,7 @@ namespace {
 // ---- Checking --------------------------------------------------------------------
 
 std::string Describe(const KeyEvent& e) {
+    if (e.kind == KeyEvent::Kind::Paste) return "a paste of " + std::to_string(e.text.size());
     return (e.kind == KeyEvent::Kind::Extended ? "x " : "k ") + std::to_string(e.code);
 }
 
@@ -95,24 +98,54 @@ class KeyStreamBackend : public Backend {
     void separate_pastes(bool) override {}
     [[noreturn]] void terminate(int status) override { throw Ended{status}; }
 
-    // At the first code of an event the editor has done with every event
-    // before it.
-    int readinput(std::string&) override {
+    // At the first code or piece of an event the editor has done with every
+    // event before it.
+    int readinput(std::string& pasted) override {
+        while (served_ == count_ && served_pieces_ == pieces_.size()) {
+            if (std::string d = Differences(model_); !d.empty()) throw Mismatch{d};
+            if (next_ >= events_.size() || !Follows(model_, events_[next_])) throw StreamDone{};
+            const KeyEvent& e = events_[next_++];
+            ApplyKey(model_, e);
+            count_ = KeyCodes(e, codes_);
+            served_ = 0;
+            pieces_.clear();
+            served_pieces_ = 0;
+            if (e.kind == KeyEvent::Kind::Paste) ThroughTheDecoder(e.text);
+        }
         if (served_ < count_) return codes_[served_++];
-        if (std::string d = Differences(model_); !d.empty()) throw Mismatch{d};
-        if (next_ >= events_.size() || !Follows(model_, events_[next_])) throw StreamDone{};
-        const KeyEvent& e = events_[next_++];
-        ApplyKey(model_, e);
-        count_ = KeyCodes(e, codes_);
-        served_ = 0;
-        return codes_[served_++];
+        pasted = pieces_[served_pieces_++];
+        return PastedInput;
     }
 
   private:
+    // The paste as the terminal backend hands it on: its bytes between the
+    // markers fed to the key decoder in pieces cut at random, each piece of
+    // pasted text it gives one readinput.
+    void ThroughTheDecoder(const Bytes& text) {
+        Bytes sent = "\x1b[200~" + text + "\x1b[201~";
+        Rng rng(HashOf(sent));
+        for (std::size_t at = 0; at < sent.size();) {
+            std::size_t n = std::min<std::size_t>(sent.size() - at, 1 + rng.below(64));
+            decoder_.feed(reinterpret_cast<const uint8_t*>(sent.data() + at), n);
+            at += n;
+            while (decoder_.has_input()) {
+                Input in = decoder_.next_input();
+                if (!std::holds_alternative<PastedText>(in))
+                    throw Mismatch{"the decoder made a key of a paste"};
+                pieces_.push_back(std::get<PastedText>(in).text);
+            }
+        }
+        if (decoder_.waiting() != KeyDecoder::Wait::None)
+            throw Mismatch{"the decoder still waits after a paste's end"};
+    }
+
     const std::vector<KeyEvent>& events_;
     std::size_t next_ = 0;
     int codes_[2] = {};
     int count_ = 0, served_ = 0;
+    std::vector<std::string> pieces_;
+    std::size_t served_pieces_ = 0;
+    KeyDecoder decoder_;
     KeyModel model_;
 };
 
@@ -165,9 +198,58 @@ KeyEvent Arrow(Rng& rng) {
     return Extended(arrows[rng.below(4)]);
 }
 
+// ---- Pastes -------------------------------------------------------------------------
+
+// What may stand in copied text beyond plain characters: line ends of every
+// kind, TAB, controls (also the start of the end marker and a start marker
+// inside the paste), DEL, and bytes of 128 and above (Cyrillic, a box line,
+// the ⌂ and ☺ that stand for control codes in the code page, an overlong
+// 'A', broken and stray UTF-8).
+const char* const PasteBits[] = {
+    "\r",           "\n",       "\r\n",      "\n\r",     "\t",           "\x1b",
+    "\x1b[",        "\x1b[201", "\x1b[200~", "\x1b[A",   "\x7f",         "\x08",
+    "\x03",         "\x00",     "\xd0\x96",  "\xd0\xb6", "\xe2\x94\x80", "\xe2\x8c\x82",
+    "\xe2\x98\xba", "\xc1\x81", "\xd0",      "\x96",     "\xff",         "\xc2\x85",
+};
+
+// A line as students copy code: indented by blanks or a TAB, then words.
+void CodeLine(Rng& rng, Bytes& out) {
+    static const char* const words[] = {
+        "x := 1;", "output x", "while x < 10 do", "od", "if a > b then", "fi", "end", "var a, b;"};
+    if (rng.chance(50)) out.append(rng.below(9), ' ');
+    if (rng.chance(20)) out += '\t';
+    out += words[rng.below(8)];
+    out += rng.chance(70) ? "\r\n" : rng.chance(50) ? "\n" : "\r";
+}
+
+// Short pastes, lines of code, and long ones that overflow a row or the grid.
+KeyEvent APaste(Rng& rng) {
+    uint32_t size = rng.chance(60)   ? rng.between(1, 20)
+                    : rng.chance(75) ? rng.between(20, 400)
+                                     : rng.between(400, 12000);
+    int lines = rng.chance(30) ? 0 : static_cast<int>(rng.between(1, 100)); // lines per 100 bytes
+    bool code = rng.chance(30);
+    Bytes text;
+    while (text.size() < size) {
+        uint32_t pick = rng.below(100);
+        if (code)
+            CodeLine(rng, text);
+        else if (pick < static_cast<uint32_t>(lines) / 4)
+            text += rng.chance(50) ? "\r\n" : rng.chance(50) ? "\n" : "\r";
+        else if (pick < 85)
+            text += static_cast<char>(rng.between(32, 126));
+        else
+            text += PasteBits[rng.below(std::size(PasteBits))];
+    }
+    return Pasted(std::move(text));
+}
+
+// ---- Key streams ---------------------------------------------------------------------
+
 // One stretch of editing keys: bursts that reach the edges of rows and of
-// the grid as well as single keys.
+// the grid as well as single keys, and pastes.
 void EditingKeys(Rng& rng, std::vector<KeyEvent>& out) {
+    if (rng.chance(4)) return out.push_back(APaste(rng));
     uint32_t pick = rng.below(100);
     int burst = rng.chance(20) ? static_cast<int>(rng.between(10, 120)) : 1;
     for (int i = 0; i < burst; ++i) {
@@ -188,6 +270,7 @@ void EditingKeys(Rng& rng, std::vector<KeyEvent>& out) {
 
 // Keys in the menu bar, in a window or in the prompt, as the model stands.
 KeyEvent KeyIn(const KeyModel& m, Rng& rng) {
+    if (rng.chance(5)) return APaste(rng);
     switch (m.mode) {
     case Mode::Menu: {
         uint32_t pick = rng.below(100);

@@ -48,13 +48,15 @@ void Type(KeyModel& m, uint8_t c) {
 }
 
 // The row splits at the cursor; the cursor goes to the new row at the
-// indentation of the old one. Nothing is pushed out of the last row.
-void Split(KeyModel& m) {
+// indentation of the old one (Enter), or at its start (a line end in a
+// paste, whose own blanks are its indentation). Nothing is pushed out of
+// the last row.
+void Split(KeyModel& m, bool indented = true) {
     if (!Blank(m.text[Rows - 1])) return;
     int r = Current(m);
     Row& row = m.text[r];
     int indent = 0;
-    while (indent < Columns && row[indent] == ' ') ++indent;
+    while (indented && indent < Columns && row[indent] == ' ') ++indent;
     if (indent == Columns) indent = 0;
     if (r < Rows - 1) {
         std::memmove(m.text[r + 2], m.text[r + 1], sizeof(Row) * (Rows - 2 - r));
@@ -170,6 +172,39 @@ void MenuKey(KeyModel& m, const KeyEvent& e) {
     m.mode = Mode::Editing;
 }
 
+// ---- Pastes ------------------------------------------------------------------------
+// A paste is text, never keys: only the editor and the file-name prompt take
+// it, and every other place drops it.
+
+bool Printable(uint8_t b) { return b >= 32 && b < 127; }
+
+// Typed as typing would, with a line end (CR, LF, or the two as CR LF)
+// splitting the row without indentation and TAB one blank. Other control
+// bytes and DEL go, and so does every byte of 128 and above: Cyrillic in
+// UTF-8 is refused as typed Cyrillic is, and the rest is no character.
+void PasteIntoText(KeyModel& m, const Bytes& text) {
+    bool after_cr = false;
+    for (char c : text) {
+        uint8_t b = static_cast<uint8_t>(c);
+        bool second_of_pair = after_cr && b == '\n';
+        after_cr = b == '\r';
+        if (second_of_pair) continue;
+        if (b == '\r' || b == '\n')
+            Split(m, false);
+        else if (b == '\t')
+            Type(m, ' ');
+        else if (Printable(b))
+            Type(m, b);
+    }
+}
+
+// The characters the prompt takes from typing (not the blank); a line end
+// does not confirm.
+void PasteIntoPrompt(KeyModel& m, const Bytes& text) {
+    for (char c : text)
+        if (Printable(static_cast<uint8_t>(c)) && c != ' ' && m.typed.size() < 36) m.typed += c;
+}
+
 void PromptKey(KeyModel& m, const KeyEvent& e) {
     if (e.kind == KeyEvent::Kind::Extended) return; // taken whole, no effect
     int8_t k = static_cast<int8_t>(e.code);
@@ -195,6 +230,11 @@ bool Follows(const KeyModel& m, const KeyEvent& e) {
 }
 
 void ApplyKey(KeyModel& m, const KeyEvent& e) {
+    if (e.kind == KeyEvent::Kind::Paste) {
+        if (m.mode == Mode::Editing) PasteIntoText(m, e.text);
+        if (m.mode == Mode::Prompt) PasteIntoPrompt(m, e.text);
+        return; // the menu bar, a window or the Exit question: dropped
+    }
     switch (m.mode) {
     case Mode::Editing:
         return EditingKey(m, e);

@@ -3,8 +3,8 @@
 // fuzzer to hold the real editor against. It shares no code with the
 // editor: only the screen's cell type and the CP866 literal.
 //
-// It follows the editing keys, the menu bar, New, the ReadMe, Help and
-// Exit windows and the file-name prompt up to Esc. It does not follow a
+// It follows the editing keys, pastes, the menu bar, New, the ReadMe, Help
+// and Exit windows and the file-name prompt up to Esc. It does not follow a
 // prompt confirmed with Enter (a file is read or written), Compile or Run:
 // an event that leads there is "not followed".
 #pragma once

@@ -314,35 +314,13 @@ TEST(ChildScreen, RestoringTheCursorRestoresTheCharacterSet) {
         {"\x1b)0\x0eЖqq\x0f", "Ж──", ""},
         // Designations libvterm does not know change nothing.
         {"\x1b(0\0337\x1b(K\0338q\x1b(Kq", "──", ""},
+        // Nor do the designations of 96-character sets, which it ignores.
+        {"\x1b-0\x1b.0\x1b/0qq\0337\0338q\x1b(0\x1b/Aq", "qqq─", ""},
     };
     for (const auto& c : cases)
         WholeAndByteByByte(c.out, [&](const std::string& how) {
             EXPECT_EQ(Trim(Row(1)), c.row1) << c.out << how;
             EXPECT_EQ(Trim(Row(3)), c.row3) << c.out << how;
-        });
-}
-
-// libvterm 0.1.4 loops for ever on REP while it has drawn no character of
-// any width since it started; the environment must not hang with it.
-TEST(ChildScreen, RepeatingBeforeAnyCharacterIsIgnored) {
-    struct Case {
-        const char* out;
-        std::string row1;
-    } cases[] = {
-        {"\x1b[b", ""},
-        {"\x1b[3b", ""},
-        {"\x1b[0b", ""},
-        {"\xcc\x81\x1b[bx", "x"}, // a combining accent has no width
-        {"\033#8\x1b[b", Rep("E", 80)},
-        {"\x1b[2J\x1b[bab", "ab"},
-        // Once there is a character, it is repeated.
-        {"ab\x1b[3b", "abbbb"},
-        {"ab\033c\x1b[2b", "bb"},
-        {"ab\033#8\x1b[b", "EEb" + Rep("E", 77)},
-    };
-    for (const auto& c : cases)
-        WholeAndByteByByte(c.out, [&](const std::string& how) {
-            EXPECT_EQ(Trim(Row(1)), c.row1) << c.out << how;
         });
 }
 

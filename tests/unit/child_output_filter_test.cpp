@@ -108,6 +108,35 @@ TEST(ChildOutputFilter, OutputThatCrashedTheParserIsShownSafely) {
     alarm(0);
 }
 
+// libvterm 0.1.4 repeats the last character it was given as text, for ever
+// when that took no cell (or there was none since it started): the
+// environment must not hang with it, and a REP of a character still works.
+TEST(ChildOutputFilter, RepeatsOnlyACharacterThatTakesACell) {
+    struct Case {
+        const char* out;
+        std::string row1;
+    } cases[] = {
+        {"\x1b[b", ""},
+        {"\x1b[3b", ""},
+        {"\x1b[0b", ""},
+        {"\xcc\x81\x1b[bx", "x"}, // a combining accent has no width
+        {"\033#8\x1b[b", Rep("E", 80)},
+        {"\x1b[2J\x1b[bab", "ab"},
+        // Once there is a character, it is repeated.
+        {"ab\x1b[3b", "abbbb"},
+        {"ab\033c\x1b[2b", "bb"},
+        {"ab\033#8\x1b[b", "EEb" + Rep("E", 77)},
+    };
+    alarm(60); // a REP that never ends ends the test here
+    for (const Case& c : cases)
+        for (std::size_t cut : {0, 1}) {
+            Feed(c.out, cut);
+            EndChildScreen();
+            EXPECT_EQ(Trim(Row(1)), c.row1) << c.out << (cut ? " (byte by byte)" : "");
+        }
+    alarm(0);
+}
+
 TEST(ChildOutputFilter, RewritesOnlyWhatTheParserCannotHold) {
     const std::string sixteen = Params(16, "1", ';');
     struct Case {

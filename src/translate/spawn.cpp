@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
-#include "ui/child_console.h"
+#include "term/child_console.h"
 
 namespace ternok {
 

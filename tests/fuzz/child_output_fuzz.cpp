@@ -11,7 +11,7 @@
 
 #include "platform/backend.h"
 #include "targets.h"
-#include "ui/child_console.h"
+#include "term/child_console.h"
 #include "ui/console.h"
 
 #if defined(__SANITIZE_ADDRESS__)

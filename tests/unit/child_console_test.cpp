@@ -6,7 +6,7 @@
 #include <string>
 
 #include "harness.h"
-#include "ui/child_console.h"
+#include "term/child_console.h"
 #include "ui/console.h"
 
 using namespace ternok;

@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "platform/cp866.h"
-#include "ui/child_console.h"
-#include "ui/child_controls.h"
-#include "ui/child_output_filter.h"
+#include "term/child_console.h"
+#include "term/child_controls.h"
+#include "term/child_output_filter.h"
 #include "ui/console.h"
 
 namespace ternok {

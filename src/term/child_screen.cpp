@@ -1,14 +1,11 @@
 // The interpreter of a child program's output: a libvterm state whose
-// callbacks write straight into the console's virtual screen. libvterm keeps
-// no cells of its own at this layer, so the screen the program sees is the
+// callbacks draw on the console's screen, cell by cell. libvterm keeps no
+// cells of its own at this layer, so the screen the program sees is the
 // environment's screen as it stands, and what the program prints stays on
 // it until the environment redraws.
 #include <vterm.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -42,9 +39,10 @@ struct Interpreter {
     // wraps only at the next one; it does not say so, so we remember it.
     bool wrap_pending = false;
     VTermPos wrap_pos{};
-    // The state layer has no second screen; the cells beneath it are ours.
+    // The state layer has no second screen; the cells beneath it are ours,
+    // as gettext keeps them.
     bool alternate = false;
-    ScreenImage primary;
+    uint8_t primary[ScreenWidth * ScreenHeight * 2];
     bool cursor_visible_before = false;
     // The colours of the screen the program starts on, as its clear left
     // them (the cell under the cursor): blanks the program makes take them.
@@ -136,7 +134,8 @@ Cell BlankCell() { return Cell{' ', PenAttr(I->plain_attr)}; }
 
 namespace {
 
-Cell& ScreenCell(int row, int col) { return con::mutable_screen().at(col + 1, row + 1); }
+const Cell& ScreenCell(int row, int col) { return con::screen().at(col + 1, row + 1); }
+void PutCell(int row, int col, Cell cell) { con::put_cell(col + 1, row + 1, cell); }
 
 uint8_t Cp866Code(uint32_t unicode) {
     int c = UnicodeToCp866(unicode);
@@ -146,11 +145,11 @@ uint8_t Cp866Code(uint32_t unicode) {
 int OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void*) {
     if (info->width > 0) I->controls.repeatable = true;
     if (pos.row < 0 || pos.row >= ScreenHeight || pos.col < 0 || pos.col >= ScreenWidth) return 1;
-    Cell& cell = ScreenCell(pos.row, pos.col);
-    cell.attr = GlyphAttr(cell.attr);
-    cell.ch = info->chars[0] ? Cp866Code(info->chars[0]) : ' ';
+    uint8_t attr = GlyphAttr(ScreenCell(pos.row, pos.col).attr);
+    PutCell(pos.row, pos.col,
+            Cell{info->chars[0] ? Cp866Code(info->chars[0]) : uint8_t{' '}, attr});
     for (int k = 1; k < info->width && pos.col + k < ScreenWidth; ++k) // a wide character
-        ScreenCell(pos.row, pos.col + k) = Cell{' ', cell.attr};
+        PutCell(pos.row, pos.col + k, Cell{' ', attr});
     I->wrap_pending = pos.col + info->width >= ScreenWidth;
     I->wrap_pos = pos;
     return 1;
@@ -158,28 +157,7 @@ int OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void*) {
 
 int OnMoveCursor(VTermPos pos, VTermPos, int, void*) {
     if (pos.row != I->wrap_pos.row || pos.col != I->wrap_pos.col) I->wrap_pending = false;
-    con::set_screen_cursor(pos.col + 1, pos.row + 1);
-    return 1;
-}
-
-bool Inside(VTermRect rect, int row, int col) {
-    return row >= rect.start_row && row < rect.end_row && col >= rect.start_col &&
-           col < rect.end_col;
-}
-
-// Whole rows, the common case of a line feed on the last row, at the
-// speed a flood of output needs.
-int ScrollRows(int start, int end, int downward) {
-    Cell(*cells)[ScreenWidth] = con::mutable_screen().cells;
-    int moved = end - start - std::abs(downward);
-    if (moved > 0 && downward > 0)
-        std::memmove(cells[start], cells[start + downward], sizeof cells[0] * moved);
-    if (moved > 0 && downward < 0)
-        std::memmove(cells[start - downward], cells[start], sizeof cells[0] * moved);
-    int blank_from = downward > 0 ? std::max(start, end - downward) : start;
-    int blank_to = downward > 0 ? end : std::min(end, start - downward);
-    Cell blank = BlankCell();
-    for (int row = blank_from; row < blank_to; ++row) std::fill_n(cells[row], ScreenWidth, blank);
+    con::move_cursor(pos.col + 1, pos.row + 1);
     return 1;
 }
 
@@ -187,27 +165,15 @@ int ScrollRows(int start, int end, int downward) {
 // columns (negative: the other way); what comes in is blank. Covers line
 // feeds, scrolling regions and inserting or deleting lines and characters.
 int OnScrollRect(VTermRect rect, int downward, int rightward, void*) {
-    if (rightward == 0 && rect.start_col == 0 && rect.end_col == ScreenWidth)
-        return ScrollRows(rect.start_row, rect.end_row, downward);
-    bool forward = downward > 0 || (downward == 0 && rightward > 0);
-    int rows = rect.end_row - rect.start_row, cols = rect.end_col - rect.start_col;
-    Cell blank = BlankCell();
-    for (int i = 0; i < rows; ++i) {
-        int row = forward ? rect.start_row + i : rect.end_row - 1 - i;
-        for (int j = 0; j < cols; ++j) {
-            int col = forward ? rect.start_col + j : rect.end_col - 1 - j;
-            int from_row = row + downward, from_col = col + rightward;
-            ScreenCell(row, col) =
-                Inside(rect, from_row, from_col) ? ScreenCell(from_row, from_col) : blank;
-        }
-    }
+    con::scroll_rect(rect.start_col + 1, rect.start_row + 1, rect.end_col, rect.end_row, downward,
+                     rightward, BlankCell());
     return 1;
 }
 
 int OnErase(VTermRect rect, int, void*) {
     Cell blank = BlankCell();
     for (int row = rect.start_row; row < rect.end_row; ++row)
-        for (int col = rect.start_col; col < rect.end_col; ++col) ScreenCell(row, col) = blank;
+        for (int col = rect.start_col; col < rect.end_col; ++col) PutCell(row, col, blank);
     return 1;
 }
 
@@ -239,18 +205,15 @@ int OnSetPenAttr(VTermAttr attr, VTermValue* value, void*) {
 void SwitchScreen(bool alternate) {
     if (alternate == I->alternate) return;
     I->alternate = alternate;
-    ScreenImage& screen = con::mutable_screen();
     if (alternate)
-        std::copy(&screen.cells[0][0], &screen.cells[0][0] + ScreenWidth * ScreenHeight,
-                  &I->primary.cells[0][0]);
+        con::gettext(1, 1, ScreenWidth, ScreenHeight, I->primary);
     else
-        std::copy(&I->primary.cells[0][0], &I->primary.cells[0][0] + ScreenWidth * ScreenHeight,
-                  &screen.cells[0][0]);
+        con::puttext(1, 1, ScreenWidth, ScreenHeight, I->primary);
 }
 
 int OnSetTermProp(VTermProp prop, VTermValue* value, void*) {
     if (prop == VTERM_PROP_ALTSCREEN) SwitchScreen(value->boolean);
-    if (prop == VTERM_PROP_CURSORVISIBLE) con::mutable_screen().cursor_visible = value->boolean;
+    if (prop == VTERM_PROP_CURSORVISIBLE) con::_setcursortype(value->boolean ? 1 : 0);
     return 1;
 }
 
@@ -292,7 +255,7 @@ void BeginChildScreen() {
     vterm_output_set_callback(I->vt, OnOutput, nullptr);
     I->plain_attr = con::screen().at(con::screen_x(), con::screen_y()).attr;
     I->cursor_visible_before = con::screen().cursor_visible;
-    con::mutable_screen().cursor_visible = true; // a terminal shows its cursor
+    con::_setcursortype(1); // a terminal shows its cursor
     char place[32];
     int n = std::snprintf(place, sizeof place, "\x1b[%d;%dH", con::screen_y(), con::screen_x());
     vterm_input_write(I->vt, place, static_cast<size_t>(n));
@@ -323,7 +286,7 @@ void EndChildScreen() {
     if (!I) return;
     SwitchScreen(false); // a program that ends on its second screen leaves ours
     bool wrap = I->wrap_pending;
-    con::mutable_screen().cursor_visible = I->cursor_visible_before;
+    con::_setcursortype(I->cursor_visible_before ? 1 : 0);
     I.reset();
     if (wrap) con::printf("\n"); // on the console the cursor is already on the next row
 }

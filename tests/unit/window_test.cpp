@@ -19,8 +19,9 @@ namespace {
 void PaintPattern() {
     for (int y = 1; y <= ScreenHeight; ++y)
         for (int x = 1; x <= ScreenWidth; ++x)
-            con::mutable_screen().at(x, y) = Cell{static_cast<uint8_t>(33 + (x * 3 + y * 7) % 200),
-                                                  static_cast<uint8_t>((x + y * 5) % 128)};
+            con::put_cell(x, y,
+                          Cell{static_cast<uint8_t>(33 + (x * 3 + y * 7) % 200),
+                               static_cast<uint8_t>((x + y * 5) % 128)});
 }
 
 ScreenImage Cells() { return con::screen(); }

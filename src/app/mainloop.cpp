@@ -9,6 +9,7 @@
 #include "editor/screen.h"
 #include "translate/compile.h"
 #include "translate/errors.h"
+#include "translate/run.h"
 #include "ui/console.h"
 #include "ui/filenames.h"
 #include "ui/menu.h"

@@ -4,12 +4,12 @@
 
 #include "editor/screen.h"
 #include "platform/cp866.h"
-#include "translate/compile.h"
+#include "translate/closing.h"
 #include "translate/errors.h"
+#include "translate/run.h"
 #include "translate/spawn.h"
 #include "ui/console.h"
 #include "ui/filenames.h"
-#include "ui/window.h"
 
 namespace ternok {
 
@@ -22,12 +22,8 @@ void PointRun() {
         std::strcpy(WorkFileName, ComFileName);
         return ErrorManager(1);
     }
-    con::textcolor(14);
-    con::printf("\n\n");
-    con::cprintf("%s", "                       Программа завершила свою работу."_cp);
-    con::printf("\n");
-    con::cprintf("%s", "                            Нажмите любую клавишу ..."_cp);
-    KeyWait();
+    ShowClosing(14, "                       Программа завершила свою работу."_cp,
+                "                            Нажмите любую клавишу ..."_cp);
     showscreen();
 }
 

@@ -261,3 +261,13 @@ void terminate(int status) {
 }
 
 } // namespace ternok::con
+
+namespace ternok {
+
+int KeyWait() {
+    int first = con::getch();
+    if (first == 0) con::getch();
+    return first;
+}
+
+} // namespace ternok

@@ -87,3 +87,11 @@ void move_cursor(int x, int y); // the shared cursor
 void scroll_rect(int x1, int y1, int x2, int y2, int rows, int cols, Cell blank);
 
 } // namespace ternok::con
+
+namespace ternok {
+
+// One whole key: a second getch when the first gives 0, so an extended key
+// is taken with its scan code. Returns the first code.
+int KeyWait();
+
+} // namespace ternok

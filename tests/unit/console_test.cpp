@@ -181,6 +181,14 @@ TEST(Console, GetchPresentsTheHardwareCursorAndReturnsCodes) {
     EXPECT_THROW(con::getch(), ScriptEnd);
 }
 
+TEST(Console, KeyWaitTakesAnExtendedKeyWhole) {
+    auto& backend = Fresh(Right(1) + Keys("a"));
+    EXPECT_EQ(KeyWait(), 0);
+    EXPECT_EQ(backend.keys_read, 2);
+    EXPECT_EQ(KeyWait(), 'a');
+    EXPECT_EQ(backend.keys_read, 3);
+}
+
 TEST(Cp866, LiteralsConvertAtCompileTime) {
     static_assert("А"_cp[0] == static_cast<char>(128));
     static_assert("я"_cp[0] == static_cast<char>(239));

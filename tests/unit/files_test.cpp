@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "commands/textfile.h"
+#include "commands/file_ops.h"
 #include "editor/grid.h"
 #include "harness.h"
 #include "platform/terminal_signals.h"

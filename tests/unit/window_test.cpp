@@ -114,11 +114,3 @@ TEST(Window, ClosingWithOtherSizesNeverReadsPastTheBlock) {
     EXPECT_EQ(Bg(40, 12), 7);
     EXPECT_EQ(memory, nullptr);
 }
-
-TEST(Window, KeyWaitTakesAnExtendedKeyWhole) {
-    auto& backend = Fresh(Right(1) + Keys("a"));
-    EXPECT_EQ(KeyWait(), 0);
-    EXPECT_EQ(backend.keys_read, 2);
-    EXPECT_EQ(KeyWait(), 'a');
-    EXPECT_EQ(backend.keys_read, 3);
-}

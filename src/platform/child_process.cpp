@@ -117,15 +117,11 @@ int StartChild(const char* path, const char* const* argv, ChildProcess& child) {
 int MapStartError(int error) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return 2;
+    case ENOTDIR: return 2;
     case ENOMEM:
-    case E2BIG:
-        return 8;
-    case ENOEXEC:
-        return StartErrorNotExecutable;
-    default:
-        return error;
+    case E2BIG: return 8;
+    case ENOEXEC: return StartErrorNotExecutable;
+    default: return error;
     }
 }
 

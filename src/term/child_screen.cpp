@@ -184,20 +184,11 @@ int OnInitPen(void*) {
 
 int OnSetPenAttr(VTermAttr attr, VTermValue* value, void*) {
     switch (attr) {
-    case VTERM_ATTR_BOLD:
-        I->pen.bold = value->boolean;
-        break;
-    case VTERM_ATTR_REVERSE:
-        I->pen.reverse = value->boolean;
-        break;
-    case VTERM_ATTR_FOREGROUND:
-        I->pen.fg = DosColour(value->color, true);
-        break;
-    case VTERM_ATTR_BACKGROUND:
-        I->pen.bg = DosColour(value->color, false);
-        break;
-    default:
-        break;
+    case VTERM_ATTR_BOLD: I->pen.bold = value->boolean; break;
+    case VTERM_ATTR_REVERSE: I->pen.reverse = value->boolean; break;
+    case VTERM_ATTR_FOREGROUND: I->pen.fg = DosColour(value->color, true); break;
+    case VTERM_ATTR_BACKGROUND: I->pen.bg = DosColour(value->color, false); break;
+    default: break;
     }
     return 1;
 }
@@ -297,30 +288,18 @@ namespace {
 
 VTermKey ExtendedKey(int scan) {
     switch (scan) {
-    case 72:
-        return VTERM_KEY_UP;
-    case 80:
-        return VTERM_KEY_DOWN;
-    case 75:
-        return VTERM_KEY_LEFT;
-    case 77:
-        return VTERM_KEY_RIGHT;
-    case 71:
-        return VTERM_KEY_HOME;
-    case 79:
-        return VTERM_KEY_END;
-    case 73:
-        return VTERM_KEY_PAGEUP;
-    case 81:
-        return VTERM_KEY_PAGEDOWN;
-    case 82:
-        return VTERM_KEY_INS;
-    case 83:
-        return VTERM_KEY_DEL;
-    case 133:
-        return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
-    case 134:
-        return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
+    case 72: return VTERM_KEY_UP;
+    case 80: return VTERM_KEY_DOWN;
+    case 75: return VTERM_KEY_LEFT;
+    case 77: return VTERM_KEY_RIGHT;
+    case 71: return VTERM_KEY_HOME;
+    case 79: return VTERM_KEY_END;
+    case 73: return VTERM_KEY_PAGEUP;
+    case 81: return VTERM_KEY_PAGEDOWN;
+    case 82: return VTERM_KEY_INS;
+    case 83: return VTERM_KEY_DEL;
+    case 133: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
+    case 134: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
     }
     if (scan >= 59 && scan <= 68) return static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - 58));
     return VTERM_KEY_NONE;
@@ -328,14 +307,10 @@ VTermKey ExtendedKey(int scan) {
 
 VTermKey OrdinaryKey(int code) {
     switch (code) {
-    case 8:
-        return VTERM_KEY_BACKSPACE;
-    case 9:
-        return VTERM_KEY_TAB;
-    case 13:
-        return VTERM_KEY_ENTER;
-    case 27:
-        return VTERM_KEY_ESCAPE;
+    case 8: return VTERM_KEY_BACKSPACE;
+    case 9: return VTERM_KEY_TAB;
+    case 13: return VTERM_KEY_ENTER;
+    case 27: return VTERM_KEY_ESCAPE;
     }
     return VTERM_KEY_NONE;
 }

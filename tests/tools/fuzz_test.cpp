@@ -133,15 +133,9 @@ TEST(Fuzz, DamagedTokenFiles) {
         for (size_t n = 1 + Pick(rng, 4); n > 0; --n) {
             size_t at = Pick(rng, bad.size());
             switch (rng() % 3) {
-            case 0:
-                bad[at] = static_cast<char>(rng());
-                break;
-            case 1:
-                bad.erase(at, 1 + Pick(rng, 8));
-                break;
-            default:
-                bad.insert(at, 1, "0123456789 \n|-x("[Pick(rng, 16)]);
-                break;
+            case 0: bad[at] = static_cast<char>(rng()); break;
+            case 1: bad.erase(at, 1 + Pick(rng, 8)); break;
+            default: bad.insert(at, 1, "0123456789 \n|-x("[Pick(rng, 16)]); break;
             }
         }
         dir.Write("Phase02.tmp", bad);
@@ -219,12 +213,9 @@ struct Gen {
         if (!a || !b) return std::nullopt;
         uint64_t ua = static_cast<uint64_t>(*a), ub = static_cast<uint64_t>(*b);
         switch (*op) {
-        case '+':
-            return static_cast<int64_t>(ua + ub);
-        case '-':
-            return static_cast<int64_t>(ua - ub);
-        case '*':
-            return static_cast<int64_t>(ua * ub);
+        case '+': return static_cast<int64_t>(ua + ub);
+        case '-': return static_cast<int64_t>(ua - ub);
+        case '*': return static_cast<int64_t>(ua * ub);
         }
         if (*b == 0) return std::nullopt;
         if (*b == -1) return static_cast<int64_t>(0 - ua);

@@ -28,8 +28,7 @@ int64_t EdgeConstant(Rng& rng) {
         0,  1,   -1, 2,  -2, 3,   5,          9,          10,        -3,        -5,
         -9, -10, 6,  12, 7,  100, 1000000007, 3037000500, INT64_MAX, INT64_MIN, INT64_MIN + 1};
     switch (Pick(rng, 5)) {
-    case 0:
-        return kValues[Pick(rng, std::size(kValues))];
+    case 0: return kValues[Pick(rng, std::size(kValues))];
     case 1: {
         int64_t p = PowerOfTwo(rng);
         return Chance(rng, 50) ? p : -p;
@@ -38,10 +37,8 @@ int64_t EdgeConstant(Rng& rng) {
         int64_t p = PowerOfTwo(rng);
         return static_cast<int64_t>(static_cast<uint64_t>(p) + (Chance(rng, 50) ? 1 : -1));
     }
-    case 3:
-        return static_cast<int64_t>(rng() % 41) - 20;
-    default:
-        return static_cast<int64_t>(rng() >> Pick(rng, 64));
+    case 3: return static_cast<int64_t>(rng() % 41) - 20;
+    default: return static_cast<int64_t>(rng() >> Pick(rng, 64));
     }
 }
 
@@ -71,10 +68,8 @@ struct Generator {
         if (depth <= 0) return Leaf();
         switch (Pick(rng, 13)) {
         case 0:
-        case 1:
-            return Leaf();
-        case 2:
-            return Node(RExpr::kNeg, Expr(depth - 1));
+        case 1: return Leaf();
+        case 2: return Node(RExpr::kNeg, Expr(depth - 1));
         case 3: { // a remainder: a - a / c * c
             RExprPtr a = Expr(depth - 2);
             RExprPtr c = Num(SpecialConstant(rng));
@@ -102,8 +97,7 @@ struct Generator {
         case 5: // by a constant that gets special code
             return Chance(rng, 50) ? Node(RExpr::kMul, Expr(depth - 1), Num(SpecialConstant(rng)))
                                    : Node(RExpr::kDiv, Expr(depth - 1), Num(SpecialConstant(rng)));
-        case 6:
-            return Node(RExpr::kMul, Num(SpecialConstant(rng)), Expr(depth - 1));
+        case 6: return Node(RExpr::kMul, Num(SpecialConstant(rng)), Expr(depth - 1));
         case 7: // a divisor that is odd, never zero, and -1 now and then
             return Node(RExpr::kDiv, Expr(depth - 1),
                         Node(RExpr::kAdd, Node(RExpr::kMul, Expr(depth - 1), Num(2)), Num(1)));
@@ -199,9 +193,7 @@ struct Generator {
                 run.body.push_back(
                     {RStmt::kOutput, 0, Node(RExpr::kAdd, part, Leaf()), {}, {}, {}});
                 break;
-            case 1:
-                run.body.push_back(Assign(1));
-                break;
+            case 1: run.body.push_back(Assign(1)); break;
             case 2: { // the digit loop's pair: a remainder and then the quotient
                 int v = Assignable();
                 RExprPtr c = Num(SpecialConstant(rng));
@@ -275,13 +267,10 @@ struct Generator {
 int Precedence(const RExpr& e) {
     switch (e.kind) {
     case RExpr::kAdd:
-    case RExpr::kSub:
-        return 1;
+    case RExpr::kSub: return 1;
     case RExpr::kMul:
-    case RExpr::kDiv:
-        return 2;
-    default:
-        return 3;
+    case RExpr::kDiv: return 2;
+    default: return 3;
     }
 }
 
@@ -308,11 +297,8 @@ struct Writer {
     void Expr(const RExpr& e) {
         static const char* const kOps[] = {"", "", "", "+", "-", "*", "/"};
         switch (e.kind) {
-        case RExpr::kNum:
-            return Number(e.value);
-        case RExpr::kVar:
-            words.push_back(program.names[static_cast<size_t>(e.var)]);
-            return;
+        case RExpr::kNum: return Number(e.value);
+        case RExpr::kVar: words.push_back(program.names[static_cast<size_t>(e.var)]); return;
         case RExpr::kNeg:
             words.push_back("-");
             return Operand(*e.lhs, Precedence(*e.lhs) < 3 || e.lhs->kind == RExpr::kNum);
@@ -383,26 +369,18 @@ struct Evaluator {
 
     int64_t Value(const RExpr& e) {
         switch (e.kind) {
-        case RExpr::kNum:
-            return e.value;
-        case RExpr::kVar:
-            return vars[static_cast<size_t>(e.var)];
-        case RExpr::kNeg:
-            return static_cast<int64_t>(0 - static_cast<uint64_t>(Value(*e.lhs)));
-        default:
-            break;
+        case RExpr::kNum: return e.value;
+        case RExpr::kVar: return vars[static_cast<size_t>(e.var)];
+        case RExpr::kNeg: return static_cast<int64_t>(0 - static_cast<uint64_t>(Value(*e.lhs)));
+        default: break;
         }
         uint64_t a = static_cast<uint64_t>(Value(*e.lhs));
         uint64_t b = static_cast<uint64_t>(Value(*e.rhs));
         switch (e.kind) {
-        case RExpr::kAdd:
-            return static_cast<int64_t>(a + b);
-        case RExpr::kSub:
-            return static_cast<int64_t>(a - b);
-        case RExpr::kMul:
-            return static_cast<int64_t>(a * b);
-        default:
-            break;
+        case RExpr::kAdd: return static_cast<int64_t>(a + b);
+        case RExpr::kSub: return static_cast<int64_t>(a - b);
+        case RExpr::kMul: return static_cast<int64_t>(a * b);
+        default: break;
         }
         if (b == 0) throw Stop{};
         if (static_cast<int64_t>(b) == -1) return static_cast<int64_t>(0 - a);
@@ -412,18 +390,12 @@ struct Evaluator {
     bool Holds(const RCond& c) {
         int64_t a = Value(*c.lhs), b = Value(*c.rhs);
         switch (c.rel) {
-        case RCond::kEq:
-            return a == b;
-        case RCond::kNe:
-            return a != b;
-        case RCond::kLt:
-            return a < b;
-        case RCond::kGt:
-            return a > b;
-        case RCond::kLe:
-            return a <= b;
-        case RCond::kGe:
-            break;
+        case RCond::kEq: return a == b;
+        case RCond::kNe: return a != b;
+        case RCond::kLt: return a < b;
+        case RCond::kGt: return a > b;
+        case RCond::kLe: return a <= b;
+        case RCond::kGe: break;
         }
         return a >= b;
     }
@@ -434,17 +406,12 @@ struct Evaluator {
 
     void Statement(const RStmt& s) {
         switch (s.kind) {
-        case RStmt::kAssign:
-            vars[static_cast<size_t>(s.var)] = Value(*s.expr);
-            return;
-        case RStmt::kOutput:
-            outcome.out += std::to_string(Value(*s.expr)) + "\n";
-            return;
+        case RStmt::kAssign: vars[static_cast<size_t>(s.var)] = Value(*s.expr); return;
+        case RStmt::kOutput: outcome.out += std::to_string(Value(*s.expr)) + "\n"; return;
         case RStmt::kWhile:
             while (Holds(s.cond)) Block(s.body);
             return;
-        case RStmt::kIf:
-            return Holds(s.cond) ? Block(s.body) : Block(s.elseBody);
+        case RStmt::kIf: return Holds(s.cond) ? Block(s.body) : Block(s.elseBody);
         }
     }
 };

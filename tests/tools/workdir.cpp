@@ -70,17 +70,14 @@ std::string ReadPath(const std::string& path) {
 // In the child: descriptor 1 as the options ask; false when it cannot be set.
 bool SetUpOutput(const RunOptions& options, const std::string& outPath) {
     switch (options.out) {
-    case RunOptions::Out::kClosed:
-        close(1);
-        return true;
+    case RunOptions::Out::kClosed: close(1); return true;
     case RunOptions::Out::kBrokenPipe: {
         int fds[2];
         if (pipe(fds) != 0) return false;
         close(fds[0]); // no reader, before anything is written
         return dup2(fds[1], 1) == 1 && close(fds[1]) == 0;
     }
-    case RunOptions::Out::kFile:
-        break;
+    case RunOptions::Out::kFile: break;
     }
     std::string path = options.outFile.empty() ? outPath : options.outFile;
     int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

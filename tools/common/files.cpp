@@ -44,12 +44,10 @@ ReadResult ReadWholeFile(const char* name, size_t limit, std::string& out) {
 std::string ReadInputOrFail(const char* name, size_t limit) {
     std::string data;
     switch (ReadWholeFile(name, limit, data)) {
-    case ReadResult::kOk:
-        return data;
+    case ReadResult::kOk: return data;
     case ReadResult::kCannotOpen:
         Fail(kCannotRead, std::string("Не открывается файл ") + name + " для чтения.");
-    case ReadResult::kTooLarge:
-        break;
+    case ReadResult::kTooLarge: break;
     }
     Fail(kDoesNotFit, std::string("Файл ") + name + " не помещается в буфер.");
 }
@@ -123,12 +121,10 @@ WriteResult ReplaceFile(const std::string& name, std::string_view data, mode_t m
 void WriteOutputOrFail(const std::string& name, std::string_view data, mode_t mode,
                        std::string_view shown) {
     switch (ReplaceFile(name, data, mode)) {
-    case WriteResult::kOk:
-        return;
+    case WriteResult::kOk: return;
     case WriteResult::kCannotOpen:
         Fail(kCannotWrite, "Не открывается файл " + std::string(shown) + " для записи.");
-    case WriteResult::kCannotWrite:
-        break;
+    case WriteResult::kCannotWrite: break;
     }
     Fail(kCannotWrite, "Не записывается файл " + std::string(shown) + ".");
 }

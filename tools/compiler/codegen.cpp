@@ -126,14 +126,10 @@ class Generator {
 
     void Statement(const Stmt& s) {
         switch (s.kind) {
-        case StmtKind::kAssign:
-            return Assign(s.var, *s.expr);
-        case StmtKind::kOutput:
-            return Output(*s.expr);
-        case StmtKind::kWhile:
-            return While(s);
-        case StmtKind::kIf:
-            return If(s);
+        case StmtKind::kAssign: return Assign(s.var, *s.expr);
+        case StmtKind::kOutput: return Output(*s.expr);
+        case StmtKind::kWhile: return While(s);
+        case StmtKind::kIf: return If(s);
         }
     }
 

@@ -16,18 +16,12 @@ Operand R(Reg r) { return Operand::R(r); }
 
 Cc CcFor(Relation rel) {
     switch (rel) {
-    case Relation::kEq:
-        return Cc::kE;
-    case Relation::kNe:
-        return Cc::kNe;
-    case Relation::kLt:
-        return Cc::kL;
-    case Relation::kGt:
-        return Cc::kG;
-    case Relation::kLe:
-        return Cc::kLe;
-    case Relation::kGe:
-        break;
+    case Relation::kEq: return Cc::kE;
+    case Relation::kNe: return Cc::kNe;
+    case Relation::kLt: return Cc::kL;
+    case Relation::kGt: return Cc::kG;
+    case Relation::kLe: return Cc::kLe;
+    case Relation::kGe: break;
     }
     return Cc::kGe;
 }
@@ -35,16 +29,11 @@ Cc CcFor(Relation rel) {
 // a rel b is the same as b Mirror(rel) a.
 Relation Mirror(Relation rel) {
     switch (rel) {
-    case Relation::kLt:
-        return Relation::kGt;
-    case Relation::kGt:
-        return Relation::kLt;
-    case Relation::kLe:
-        return Relation::kGe;
-    case Relation::kGe:
-        return Relation::kLe;
-    default:
-        return rel;
+    case Relation::kLt: return Relation::kGt;
+    case Relation::kGt: return Relation::kLt;
+    case Relation::kLe: return Relation::kGe;
+    case Relation::kGe: return Relation::kLe;
+    default: return rel;
     }
 }
 
@@ -68,18 +57,12 @@ std::optional<ScaledFactor> Scaled(const Expr& e) {
 
 bool Holds(Relation rel, int64_t a, int64_t b) {
     switch (rel) {
-    case Relation::kEq:
-        return a == b;
-    case Relation::kNe:
-        return a != b;
-    case Relation::kLt:
-        return a < b;
-    case Relation::kGt:
-        return a > b;
-    case Relation::kLe:
-        return a <= b;
-    case Relation::kGe:
-        break;
+    case Relation::kEq: return a == b;
+    case Relation::kNe: return a != b;
+    case Relation::kLt: return a < b;
+    case Relation::kGt: return a > b;
+    case Relation::kLe: return a <= b;
+    case Relation::kGe: break;
     }
     return a >= b;
 }
@@ -259,11 +242,8 @@ void ExprGen::LeafPair(const Expr& e, Reg acc) {
             return as_.Lea(acc, Mem{a.reg(), kNoReg, 1, static_cast<int32_t>(-b.value)});
         Load(as_, acc, a);
         return SubtractFrom(as_, acc, b);
-    case ExprKind::kMul:
-        Load(as_, acc, a);
-        return as_.Imul(acc, b);
-    default:
-        return Divide(as_, cold_, acc, a, b, divZero_);
+    case ExprKind::kMul: Load(as_, acc, a); return as_.Imul(acc, b);
+    default: return Divide(as_, cold_, acc, a, b, divZero_);
     }
 }
 
@@ -288,8 +268,7 @@ void ExprGen::Pair(ExprKind op, const Expr& lhs, const Expr& rhs, Reg acc) {
 
 void ExprGen::Apply(ExprKind op, Reg acc, Operand operand, bool accIsLhs) {
     switch (op) {
-    case ExprKind::kAdd:
-        return AddTo(as_, acc, operand);
+    case ExprKind::kAdd: return AddTo(as_, acc, operand);
     case ExprKind::kSub:
         if (accIsLhs) return SubtractFrom(as_, acc, operand);
         as_.Neg(R(acc));

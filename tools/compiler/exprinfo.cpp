@@ -72,15 +72,9 @@ const std::string& Repeats::Key(const Expr& e) {
     if (found != keys_.end()) return found->second;
     std::string key;
     switch (e.kind) {
-    case ExprKind::kNum:
-        key = "#" + std::to_string(e.value);
-        break;
-    case ExprKind::kVar:
-        key = "v" + std::to_string(e.var);
-        break;
-    case ExprKind::kNeg:
-        key = "(-" + Key(*e.lhs) + ")";
-        break;
+    case ExprKind::kNum: key = "#" + std::to_string(e.value); break;
+    case ExprKind::kVar: key = "v" + std::to_string(e.var); break;
+    case ExprKind::kNeg: key = "(-" + Key(*e.lhs) + ")"; break;
     default: {
         static const char kOps[] = "   +-*/"; // by ExprKind
         std::string l = Key(*e.lhs), r = Key(*e.rhs);

@@ -38,18 +38,14 @@ ExprPtr Binary(ExprKind kind, ExprPtr lhs, ExprPtr rhs) {
     if (lhs->kind == ExprKind::kNum && rhs->kind == ExprKind::kNum) {
         uint64_t a = static_cast<uint64_t>(lhs->value), b = static_cast<uint64_t>(rhs->value);
         switch (kind) {
-        case ExprKind::kAdd:
-            return Num(Wrap(a + b));
-        case ExprKind::kSub:
-            return Num(Wrap(a - b));
-        case ExprKind::kMul:
-            return Num(Wrap(a * b));
+        case ExprKind::kAdd: return Num(Wrap(a + b));
+        case ExprKind::kSub: return Num(Wrap(a - b));
+        case ExprKind::kMul: return Num(Wrap(a * b));
         case ExprKind::kDiv:
             if (rhs->value == -1) return Num(Wrap(0 - a)); // INT64_MIN / -1 wraps
             if (rhs->value != 0) return Num(lhs->value / rhs->value);
             break; // division by zero stays for the run time to report
-        default:
-            break;
+        default: break;
         }
     }
     auto e = std::make_unique<Expr>();
@@ -214,27 +210,13 @@ struct Parser {
         condition_.reset();
         const Token* t = Peek();
         switch (t ? t->kind : Kind::kName) {
-        case Kind::kEq:
-            c.rel = Relation::kEq;
-            break;
-        case Kind::kNe:
-            c.rel = Relation::kNe;
-            break;
-        case Kind::kLt:
-            c.rel = Relation::kLt;
-            break;
-        case Kind::kGt:
-            c.rel = Relation::kGt;
-            break;
-        case Kind::kLe:
-            c.rel = Relation::kLe;
-            break;
-        case Kind::kGe:
-            c.rel = Relation::kGe;
-            break;
-        default:
-            NoConnective(kBadComparison);
-            Error(kBadComparison, "неверная операция сравнения");
+        case Kind::kEq: c.rel = Relation::kEq; break;
+        case Kind::kNe: c.rel = Relation::kNe; break;
+        case Kind::kLt: c.rel = Relation::kLt; break;
+        case Kind::kGt: c.rel = Relation::kGt; break;
+        case Kind::kLe: c.rel = Relation::kLe; break;
+        case Kind::kGe: c.rel = Relation::kGe; break;
+        default: NoConnective(kBadComparison); Error(kBadComparison, "неверная операция сравнения");
         }
         ++pos;
         if (c.rel == Relation::kEq && At(Kind::kEq))
@@ -313,8 +295,7 @@ struct Parser {
             }
             ++pos;
             break;
-        default:
-            Error(kBadStatement, "здесь не может начаться оператор");
+        default: Error(kBadStatement, "здесь не может начаться оператор");
         }
         body.push_back(std::move(s));
     }

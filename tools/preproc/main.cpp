@@ -22,12 +22,10 @@ std::vector<std::string> ReadRows() {
     std::string data = ReadInputOrFail(kInput, kInputLimit);
     std::vector<std::string> rows;
     switch (SplitRecords(data, rows)) {
-    case SplitError::kNone:
-        return rows;
+    case SplitError::kNone: return rows;
     case SplitError::kTooManyRows:
         Fail(kDoesNotFit, "Файл ProgText.tmp не помещается в буфер: более 108 строк.");
-    case SplitError::kRowTooLong:
-        break;
+    case SplitError::kRowTooLong: break;
     }
     Fail(kDoesNotFit, "Файл ProgText.tmp не помещается в буфер: строка " +
                           std::to_string(rows.size() + 1) + " длиннее 78 символов.");

@@ -39,22 +39,14 @@ std::optional<Kind> Operator(std::string_view rest, int& width) {
     }
     width = 1;
     switch (rest[0]) {
-    case ';':
-        return Kind::kSemicolon;
-    case '(':
-        return Kind::kLParen;
-    case ')':
-        return Kind::kRParen;
-    case '+':
-        return Kind::kPlus;
-    case '-':
-        return Kind::kMinus;
-    case '*':
-        return Kind::kStar;
-    case '/':
-        return Kind::kSlash;
-    case '=':
-        return Kind::kEq;
+    case ';': return Kind::kSemicolon;
+    case '(': return Kind::kLParen;
+    case ')': return Kind::kRParen;
+    case '+': return Kind::kPlus;
+    case '-': return Kind::kMinus;
+    case '*': return Kind::kStar;
+    case '/': return Kind::kSlash;
+    case '=': return Kind::kEq;
     }
     return std::nullopt;
 }

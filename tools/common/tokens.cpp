@@ -1,5 +1,7 @@
 #include "common/tokens.h"
 
+#include "common/split.h"
+
 #include <array>
 #include <charconv>
 
@@ -20,14 +22,6 @@ std::optional<Kind> KindOfWord(std::string_view word) {
     for (size_t i = 0; i < kWords.size(); ++i)
         if (kWords[i] == word) return static_cast<Kind>(i);
     return std::nullopt;
-}
-
-// Splits off the text up to `sep`; the rest stays in `data`.
-std::string_view TakeUntil(std::string_view& data, char sep) {
-    size_t end = data.find(sep);
-    std::string_view head = data.substr(0, end);
-    data.remove_prefix(end == std::string_view::npos ? data.size() : end + 1);
-    return head;
 }
 
 std::optional<int> ParseCount(std::string_view text, int max) {

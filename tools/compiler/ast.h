@@ -38,9 +38,6 @@ struct Stmt {
 struct Program {
     std::vector<Stmt> body;
     std::vector<std::string> vars;
-    // How often each variable is used, weighted by loop depth; the code
-    // generator keeps the heaviest ones in registers.
-    std::vector<uint64_t> weight;
 };
 
 } // namespace ternok::tools

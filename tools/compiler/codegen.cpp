@@ -36,6 +36,39 @@ constexpr int kLoopAlign = 32;
 
 Operand R(Reg r) { return Operand::R(r); }
 
+// ---- Which variables get registers ----
+
+// How much one use of a variable at loop depth `depth` weighs: each loop
+// level counts eight times the one around it.
+uint64_t UseWeight(int depth) { return uint64_t{1} << (3 * std::min(depth, 20)); }
+
+void AddUses(const Expr& e, int depth, std::vector<uint64_t>& weights) {
+    if (e.kind == ExprKind::kVar) weights[static_cast<size_t>(e.var)] += UseWeight(depth);
+    if (e.lhs) AddUses(*e.lhs, depth, weights);
+    if (e.rhs) AddUses(*e.rhs, depth, weights);
+}
+
+// A while's condition is evaluated as often as its body runs.
+void AddUses(const std::vector<Stmt>& body, int depth, std::vector<uint64_t>& weights) {
+    for (const Stmt& s : body) {
+        int inner = s.kind == StmtKind::kWhile ? depth + 1 : depth;
+        if (s.kind == StmtKind::kAssign) weights[static_cast<size_t>(s.var)] += UseWeight(depth);
+        if (s.expr) AddUses(*s.expr, depth, weights);
+        if (s.cond.lhs) AddUses(*s.cond.lhs, inner, weights);
+        if (s.cond.rhs) AddUses(*s.cond.rhs, inner, weights);
+        AddUses(s.body, inner, weights);
+        AddUses(s.elseBody, inner, weights);
+    }
+}
+
+// How often each variable is used, weighted by loop depth: the heaviest
+// ones are kept in registers.
+std::vector<uint64_t> UseWeights(const Program& program) {
+    std::vector<uint64_t> weights(program.vars.size(), 0);
+    AddUses(program.body, 0, weights);
+    return weights;
+}
+
 // Whether `e` can be computed in v's own register, step by step from v:
 // v appears once, at the start of a chain of operations whose other
 // operands do not read v.
@@ -79,11 +112,11 @@ class Generator {
     // ---- Variables ----
 
     void PlaceVariables(int64_t addr) {
+        std::vector<uint64_t> weight = UseWeights(program_);
         std::vector<size_t> order(program_.vars.size());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return program_.weight[a] > program_.weight[b];
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return weight[a] > weight[b]; });
         vars_.assign(order.size(), R(RAX));
         size_t inMemory = 0;
         for (size_t rank = 0; rank < order.size(); ++rank) {

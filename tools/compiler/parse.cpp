@@ -66,7 +66,6 @@ struct Parser {
 
     const TokenFile& file;
     size_t pos = 0;
-    int loopDepth = 0;
     std::optional<Kind> condition_; // while the left side of a condition is read
     Program program;
     std::map<std::string, int> varIndex;
@@ -124,13 +123,7 @@ struct Parser {
 
     int Variable(const std::string& name) {
         auto [it, added] = varIndex.try_emplace(name, static_cast<int>(program.vars.size()));
-        if (added) {
-            program.vars.push_back(name);
-            program.weight.push_back(0);
-        }
-        // Each loop level counts eight times the one around it.
-        program.weight[static_cast<size_t>(it->second)] += uint64_t{1}
-                                                           << (3 * std::min(loopDepth, 20));
+        if (added) program.vars.push_back(name);
         return it->second;
     }
 
@@ -272,13 +265,11 @@ struct Parser {
         case Kind::kWhile:
             ++pos;
             s.kind = StmtKind::kWhile;
-            ++loopDepth;
             s.cond = Cond(Kind::kWhile);
             NoConnective(kNoDo);
             Expect(Kind::kDo, kNoDo, "отсутствует do в цикле while");
             s.body =
                 Block({Kind::kOd}, kNoOd, "отсутствует od в цикле while", "ожидается ; или od");
-            --loopDepth;
             ++pos;
             break;
         case Kind::kIf:

@@ -1,6 +1,7 @@
 // scaner.exe: "Phase01.tmp" -> "Phase02.tmp" (the token file, common/tokens.h).
 #include "common/diag.h"
 #include "common/files.h"
+#include "common/split.h"
 #include "common/status.h"
 #include "common/tokens.h"
 #include "scaner/scan.h"
@@ -19,9 +20,7 @@ std::vector<std::string> ReadLines() {
     std::vector<std::string> lines;
     std::string_view rest = data;
     while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        std::string_view line = TakeUntil(rest, '\n');
         if (static_cast<int>(lines.size()) == kMaxRows || static_cast<int>(line.size()) > kRowWidth)
             Fail(kDoesNotFit, "Файл Phase01.tmp не помещается в буфер.");
         lines.emplace_back(line);

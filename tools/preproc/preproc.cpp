@@ -11,11 +11,11 @@ SplitError SplitRecords(std::string_view file, std::vector<std::string>& rows) {
         if (row.starts_with('\r')) row.remove_prefix(1);
         if (row.ends_with('\r')) row.remove_suffix(1);
         if (file.empty() && row.empty()) break; // the CR that closes the last record
-        if (static_cast<int>(row.size()) > kRowWidth) return SplitError::kRowTooLong;
-        if (static_cast<int>(rows.size()) == kMaxRows) return SplitError::kTooManyRows;
+        if (static_cast<int>(row.size()) > RowWidth) return SplitError::RowTooLong;
+        if (static_cast<int>(rows.size()) == MaxRows) return SplitError::TooManyRows;
         rows.emplace_back(row);
     }
-    return SplitError::kNone;
+    return SplitError::None;
 }
 
 std::optional<Place> BlankComments(std::vector<std::string>& rows) {

@@ -10,19 +10,19 @@ using namespace ternok::tools;
 
 namespace {
 
-constexpr const char* kInput = "Phase01.tmp";
-constexpr const char* kOutput = "Phase02.tmp";
-constexpr size_t kInputLimit = 16 * 1024;
+constexpr const char* Input = "Phase01.tmp";
+constexpr const char* Output = "Phase02.tmp";
+constexpr size_t InputLimit = 16 * 1024;
 
 // The lines that preproc.exe wrote: at most 108, none longer than a row.
 std::vector<std::string> ReadLines() {
-    std::string data = ReadInputOrFail(kInput, kInputLimit);
+    std::string data = ReadInputOrFail(Input, InputLimit);
     std::vector<std::string> lines;
     std::string_view rest = data;
     while (!rest.empty()) {
         std::string_view line = TakeUntil(rest, '\n');
-        if (static_cast<int>(lines.size()) == kMaxRows || static_cast<int>(line.size()) > kRowWidth)
-            Fail(kDoesNotFit, "Файл Phase01.tmp не помещается в буфер.");
+        if (static_cast<int>(lines.size()) == MaxRows || static_cast<int>(line.size()) > RowWidth)
+            Fail(DoesNotFit, "Файл Phase01.tmp не помещается в буфер.");
         lines.emplace_back(line);
     }
     return lines;
@@ -37,6 +37,6 @@ int main() {
     if (scanned.error)
         FailAt(scanned.error->code, file.lines, scanned.error->at, scanned.error->what);
     file.tokens = std::move(scanned.tokens);
-    WriteOutputOrFail(kOutput, WriteTokenFile(file), DefaultFileMode(), kOutput);
+    WriteOutputOrFail(Output, WriteTokenFile(file), DefaultFileMode(), Output);
     return 0;
 }

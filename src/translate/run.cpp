@@ -4,10 +4,10 @@
 
 #include "editor/screen.h"
 #include "platform/cp866.h"
+#include "term/spawn.h"
 #include "translate/closing.h"
 #include "translate/errors.h"
 #include "translate/run.h"
-#include "translate/spawn.h"
 #include "ui/console.h"
 #include "ui/filenames.h"
 

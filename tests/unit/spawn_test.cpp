@@ -11,7 +11,7 @@
 #include "harness.h"
 #include "platform/child_process.h"
 #include "platform/terminal_signals.h"
-#include "translate/spawn.h"
+#include "term/spawn.h"
 
 using namespace ternok;
 using namespace ternok::test;

@@ -1,4 +1,4 @@
-#include "translate/spawn.h"
+#include "term/spawn.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -134,7 +134,11 @@ Cell BlankCell() { return Cell{' ', PenAttr(I->plain_attr)}; }
 
 namespace {
 
-const Cell& ScreenCell(int row, int col) { return con::screen().at(col + 1, row + 1); }
+// The console's screen as it stands; looked up once, since a flood of output
+// reads a cell for every character.
+const ScreenImage* Screen = nullptr;
+
+const Cell& ScreenCell(int row, int col) { return Screen->at(col + 1, row + 1); }
 void PutCell(int row, int col, Cell cell) { con::put_cell(col + 1, row + 1, cell); }
 
 uint8_t Cp866Code(uint32_t unicode) {
@@ -244,6 +248,7 @@ void BeginChildScreen() {
     vterm_state_reset(I->state, 1);
     vterm_state_set_callbacks(I->state, &Callbacks, nullptr);
     vterm_output_set_callback(I->vt, OnOutput, nullptr);
+    Screen = &con::screen();
     I->plain_attr = con::screen().at(con::screen_x(), con::screen_y()).attr;
     I->cursor_visible_before = con::screen().cursor_visible;
     con::_setcursortype(1); // a terminal shows its cursor

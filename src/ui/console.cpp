@@ -74,6 +74,17 @@ bool OnScreen(int x1, int y1, int x2, int y2) {
     return x1 >= 1 && x1 <= x2 && x2 <= ScreenWidth && y1 >= 1 && y1 <= y2 && y2 <= ScreenHeight;
 }
 
+// A row of blanks four cells at a time: a flood of output brings one in at
+// every line.
+void BlankRow(Cell (&row)[ScreenWidth], Cell blank) {
+    static_assert(sizeof(Cell) == 2 && ScreenWidth % 4 == 0);
+    uint16_t one;
+    std::memcpy(&one, &blank, sizeof one);
+    uint64_t four = one * 0x0001000100010001ull;
+    for (int x = 0; x < ScreenWidth; x += 4)
+        std::memcpy(static_cast<void*>(&row[x]), &four, sizeof four);
+}
+
 // Whole rows [start, end) of the screen (0-based), at the speed a flood of
 // output needs: a line feed on the last row is the common case.
 void ScrollRows(int start, int end, int rows, Cell blank) {
@@ -85,7 +96,7 @@ void ScrollRows(int start, int end, int rows, Cell blank) {
         std::memmove(cells[start - rows], cells[start], sizeof cells[0] * moved);
     int blank_from = rows > 0 ? std::max(start, end - rows) : start;
     int blank_to = rows > 0 ? end : std::min(end, start - rows);
-    for (int row = blank_from; row < blank_to; ++row) std::fill_n(cells[row], ScreenWidth, blank);
+    for (int row = blank_from; row < blank_to; ++row) BlankRow(cells[row], blank);
 }
 
 // Each cell is taken from where it moves from before that place is
@@ -211,12 +222,22 @@ void puttext(int x1, int y1, int x2, int y2, const uint8_t* buf) {
 
 // ---- Cells, for a terminal drawing on the screen ---------------------------
 
+namespace {
+
+// A program's output comes here for every character it prints.
+bool OnScreen(int x, int y) {
+    return static_cast<unsigned>(x - 1) < ScreenWidth &&
+           static_cast<unsigned>(y - 1) < ScreenHeight;
+}
+
+} // namespace
+
 void put_cell(int x, int y, Cell cell) {
-    if (OnScreen(x, y, x, y)) C.image.at(x, y) = cell;
+    if (OnScreen(x, y)) C.image.cells[y - 1][x - 1] = cell;
 }
 
 void move_cursor(int x, int y) {
-    if (!OnScreen(x, y, x, y)) return;
+    if (!OnScreen(x, y)) return;
     C.x = x;
     C.y = y;
 }

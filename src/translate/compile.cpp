@@ -1,6 +1,8 @@
 // Compile: the grid goes to "ProgText.tmp", the three translator tools run
 // one after another on the shared screen, and the first failure is
 // reported in compile mode, below whatever the tools printed.
+#include "translate/compile.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -10,7 +12,6 @@
 #include "platform/cp866.h"
 #include "term/spawn.h"
 #include "translate/closing.h"
-#include "translate/compile.h"
 #include "translate/errors.h"
 #include "ui/console.h"
 #include "ui/draw.h"

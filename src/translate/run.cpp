@@ -1,5 +1,7 @@
 // Run: the executable that the last Compile named runs on a cleared screen;
 // its closing lines follow wherever it left the cursor.
+#include "translate/run.h"
+
 #include <cstring>
 
 #include "editor/screen.h"
@@ -7,7 +9,6 @@
 #include "term/spawn.h"
 #include "translate/closing.h"
 #include "translate/errors.h"
-#include "translate/run.h"
 #include "ui/console.h"
 #include "ui/filenames.h"
 

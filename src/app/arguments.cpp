@@ -2,11 +2,12 @@
 // locale's own character set, since it goes straight to the terminal.
 #include "app/arguments.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstring>
-#include <iconv.h>
-#include <langinfo.h>
 #include <string>
 #include <string_view>
 

@@ -9,6 +9,7 @@
 #include "editor/screen.h"
 #include "translate/compile.h"
 #include "translate/errors.h"
+#include "translate/run.h"
 #include "ui/console.h"
 #include "ui/filenames.h"
 #include "ui/menu.h"
@@ -28,68 +29,30 @@ void ResetAllState() {
 
 namespace {
 
+// The command of each menu item, in the order of the bar.
+constexpr void (*MenuCommands[AmountPoint])() = {
+    PointReadMe, PointNew, PointRead, PointSave, PointCompile, PointRun, PointHelp, PointQuit,
+};
+
 // The command of menu item NumberPoint: nothing for -1 or an unknown item.
 void RunMenuCommand(int16_t NumberPoint) {
-    switch (NumberPoint) {
-    case 0:
-        PointReadMe();
-        break;
-    case 1:
-        PointNew();
-        break;
-    case 2:
-        PointRead();
-        break;
-    case 3:
-        PointSave();
-        break;
-    case 4:
-        PointCompile();
-        break;
-    case 5:
-        PointRun();
-        break;
-    case 6:
-        PointHelp();
-        break;
-    case 7:
-        PointQuit();
-        break;
-    default:
-        break;
-    }
+    if (NumberPoint >= 0 && NumberPoint < AmountPoint) MenuCommands[NumberPoint]();
 }
 
 void DispatchKey() {
     switch (key) {
-    case 8:
-        KeyBackSpace();
-        return;
-    case 9:
-        RunMenuCommand(workwithmenu());
-        return;
-    case 13:
-        KeyEnter();
-        return;
-    default:
-        break;
+    case 8: KeyBackSpace(); return;
+    case 9: RunMenuCommand(workwithmenu()); return;
+    case 13: KeyEnter(); return;
+    default: break;
     }
     if (predsym == 0) {
         switch (key) {
-        case 72:
-            KeyUp();
-            return;
-        case 75:
-            KeyLeft();
-            return;
-        case 77:
-            KeyRight();
-            return;
-        case 80:
-            KeyDown();
-            return;
-        default:
-            break;
+        case 72: KeyUp(); return;
+        case 75: KeyLeft(); return;
+        case 77: KeyRight(); return;
+        case 80: KeyDown(); return;
+        default: break;
         }
     }
     KeyDefault();

@@ -2,12 +2,13 @@
 #include <cstring>
 
 #include "commands/commands.h"
+#include "commands/file_ops.h"
 #include "commands/prompt.h"
 #include "commands/safe_save.h"
 #include "commands/text_reader.h"
-#include "commands/textfile.h"
 #include "editor/grid.h"
 #include "editor/screen.h"
+#include "editor/text_file.h"
 #include "platform/cp866.h"
 #include "translate/errors.h"
 #include "ui/console.h"

@@ -1,6 +1,5 @@
-// The two windows that only show something and wait: ReadMe and Exit.
+// The ReadMe window: what the program is, until a key.
 #include "commands/commands.h"
-#include "editor/grid.h"
 #include "platform/cp866.h"
 #include "ui/console.h"
 #include "ui/draw.h"
@@ -22,19 +21,6 @@ void PointReadMe() {
     center(16, "Пункты: Новая, Чтение, Запись, Компиляция, Запуск, Помощь, Выход."_cp);
     KeyWait();
     close_window(70, 13);
-}
-
-// Only Enter confirms; any other key, an extended one taken whole, cancels.
-void PointQuit() {
-    open_window(40, 10, " Выход "_cp);
-    center(10, "Вы действительно"_cp);
-    center(11, "желаете покинуть прогорамму ?"_cp);
-    center(13, "Нажмите Enter - подтверждение"_cp);
-    center(14, "        Esc   - отмена       "_cp);
-    key = static_cast<int8_t>(con::getch());
-    if (key == 0) con::getch();
-    close_window(40, 10);
-    if (key == 13) con::terminate(0);
 }
 
 } // namespace ternok

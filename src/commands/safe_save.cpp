@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/textfile.h"
+#include "commands/file_ops.h"
 
 namespace ternok {
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "commands/file_ops.h"
+
 namespace ternok {
 
 // ---- Opening --------------------------------------------------------------------

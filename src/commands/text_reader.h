@@ -4,7 +4,7 @@
 // data.
 #pragma once
 
-#include "commands/textfile.h"
+#include "editor/text_file.h"
 
 namespace ternok {
 

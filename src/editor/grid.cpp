@@ -21,16 +21,22 @@ void ResetGrid() {
 
 void FillGridWithSpaces() { std::memset(ProgramText, ' ', sizeof ProgramText); }
 
-int16_t zerostring(int16_t x) {
+// ---- Blank rows ----------------------------------------------------------------
+
+bool BlankRow(const uint8_t* row) {
     for (unsigned c = 0; c < MaxX; ++c)
-        if (Cell866(x, c) != ' ') return 0;
-    return 1;
+        if (row[c] != ' ') return false;
+    return true;
 }
 
-int16_t LastNonBlankRow() {
+int16_t LastNonBlankRow(const uint8_t* grid) {
     for (int16_t r = MAX - 1; r >= 0; --r)
-        if (zerostring(r) == 0) return r;
+        if (!BlankRow(grid + r * MaxX)) return r;
     return -1;
 }
+
+int16_t zerostring(int16_t x) { return BlankRow(&Cell866(x, 0)) ? 1 : 0; }
+
+int16_t LastNonBlankRow() { return LastNonBlankRow(ProgramText); }
 
 } // namespace ternok

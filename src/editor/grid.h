@@ -41,4 +41,9 @@ int16_t zerostring(int16_t x);
 // The highest row that is not blank, or -1 when the whole grid is.
 int16_t LastNonBlankRow();
 
+// The same two on any grid of MAX x MaxX cells (a row of MaxX cells).
+// They touch no global state, so a signal handler may call them.
+bool BlankRow(const uint8_t* row);
+int16_t LastNonBlankRow(const uint8_t* grid);
+
 } // namespace ternok

@@ -3,6 +3,7 @@
 #include "editor/edits.h"
 #include "editor/grid.h"
 #include "editor/keys.h"
+#include "editor/screen.h"
 #include "ui/console.h"
 
 namespace ternok {
@@ -13,14 +14,6 @@ namespace {
 void RepaintCursorCell() {
     con::gotoxy(ZeroX + XPos, ZeroY + YPos);
     con::cprintf("%c", Cell866(CurrentRow(), XPos));
-}
-
-void RepaintTextArea() {
-    for (unsigned r = 0; r < MaxY; ++r)
-        for (unsigned c = 0; c < MaxX; ++c) {
-            con::gotoxy(ZeroX + c, ZeroY + r);
-            con::cprintf("%c", Cell866(NumberFirstLine + r, c));
-        }
 }
 
 } // namespace
@@ -41,7 +34,7 @@ void KeyUp() {
         --YPos;
     } else if (NumberFirstLine > 0) {
         --NumberFirstLine;
-        RepaintTextArea();
+        showprogramtext();
     }
 }
 
@@ -57,7 +50,7 @@ bool StepCursorDown() {
 
 void KeyDown() {
     RepaintCursorCell();
-    if (StepCursorDown()) RepaintTextArea();
+    if (StepCursorDown()) showprogramtext();
 }
 
 } // namespace ternok

@@ -23,13 +23,7 @@ void showscreen() {
     con::cprintf(" %s ", ProgramFileName);
     showbottomline("TAB: вход в меню"_cp);
     showmenu(-1);
-    con::textbackground(0);
-    con::textcolor(3);
-    for (unsigned r = 0; r < MaxY; ++r)
-        for (unsigned c = 0; c < MaxX; ++c) {
-            con::gotoxy(ZeroX + c, ZeroY + r);
-            con::cprintf("%c", Cell866(NumberFirstLine + r, c));
-        }
+    showprogramtext();
 }
 
 void showprogramtext() {

@@ -1,18 +1,19 @@
 #include "platform/child_process.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <string>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -117,15 +118,11 @@ int StartChild(const char* path, const char* const* argv, ChildProcess& child) {
 int MapStartError(int error) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return 2;
+    case ENOTDIR: return 2;
     case ENOMEM:
-    case E2BIG:
-        return 8;
-    case ENOEXEC:
-        return StartErrorNotExecutable;
-    default:
-        return error;
+    case E2BIG: return 8;
+    case ENOEXEC: return StartErrorNotExecutable;
+    default: return error;
     }
 }
 

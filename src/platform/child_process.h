@@ -4,8 +4,9 @@
 // side and writes the keys for it there.
 #pragma once
 
-#include <cstddef>
 #include <sys/types.h>
+
+#include <cstddef>
 
 namespace ternok {
 

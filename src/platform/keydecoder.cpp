@@ -30,23 +30,15 @@ constexpr int PasteStartParam = 200, PasteEndParam = 201;
 uint8_t TildeKey(int n) {
     switch (n) {
     case 1:
-    case 7:
-        return scan::Home;
-    case 2:
-        return scan::Insert;
-    case 3:
-        return scan::Delete;
+    case 7: return scan::Home;
+    case 2: return scan::Insert;
+    case 3: return scan::Delete;
     case 4:
-    case 8:
-        return scan::End;
-    case 5:
-        return scan::PageUp;
-    case 6:
-        return scan::PageDown;
-    case 23:
-        return scan::F11;
-    case 24:
-        return scan::F12;
+    case 8: return scan::End;
+    case 5: return scan::PageUp;
+    case 6: return scan::PageDown;
+    case 23: return scan::F11;
+    case 24: return scan::F12;
     }
     if (n >= 11 && n <= 15) return static_cast<uint8_t>(scan::F1 + n - 11);     // F1-F5
     if (n >= 17 && n <= 21) return static_cast<uint8_t>(scan::F1 + 5 + n - 17); // F6-F10
@@ -56,18 +48,12 @@ uint8_t TildeKey(int n) {
 // Keys that end in a letter, in both the CSI and the SS3 form.
 uint8_t LetterKey(uint8_t final_byte) {
     switch (final_byte) {
-    case 'A':
-        return scan::Up;
-    case 'B':
-        return scan::Down;
-    case 'C':
-        return scan::Right;
-    case 'D':
-        return scan::Left;
-    case 'H':
-        return scan::Home;
-    case 'F':
-        return scan::End;
+    case 'A': return scan::Up;
+    case 'B': return scan::Down;
+    case 'C': return scan::Right;
+    case 'D': return scan::Left;
+    case 'H': return scan::Home;
+    case 'F': return scan::End;
     }
     return scan::None;
 }
@@ -91,54 +77,35 @@ void KeyDecoder::feed(const uint8_t* bytes, std::size_t n) {
 
 void KeyDecoder::feed(uint8_t byte) {
     switch (state_) {
-    case State::Ground:
-        return ground(byte);
-    case State::Escape:
-        return escape(byte);
-    case State::Csi:
-        return csi(byte);
-    case State::Ss3:
-        return ss3(byte);
-    case State::LinuxFkey:
-        return linux_fkey(byte);
-    case State::Utf8:
-        return utf8(byte);
-    case State::String:
-        return reply_string(byte);
-    case State::StringEsc:
-        return reply_string_esc(byte);
-    case State::Paste:
-        return paste(byte);
+    case State::Ground: return ground(byte);
+    case State::Escape: return escape(byte);
+    case State::Csi: return csi(byte);
+    case State::Ss3: return ss3(byte);
+    case State::LinuxFkey: return linux_fkey(byte);
+    case State::Utf8: return utf8(byte);
+    case State::String: return reply_string(byte);
+    case State::StringEsc: return reply_string_esc(byte);
+    case State::Paste: return paste(byte);
     }
 }
 
 void KeyDecoder::timeout() {
     switch (state_) {
-    case State::Ground:
-        return;
-    case State::Escape:
-        start(State::Ground);
-        return emit(Esc);
+    case State::Ground: return;
+    case State::Escape: start(State::Ground); return emit(Esc);
     case State::String:
-    case State::StringEsc:
-        return start(State::Ground); // a reply cut short: still nothing to type
-    case State::Paste:
-        return end_paste();
-    default:
-        return abandon();
+    case State::StringEsc: return start(State::Ground); // a reply cut short: still nothing to type
+    case State::Paste: return end_paste();
+    default: return abandon();
     }
 }
 
 KeyDecoder::Wait KeyDecoder::waiting() const {
     switch (state_) {
-    case State::Ground:
-        return Wait::None;
-    case State::Escape:
-        return Wait::Escape;
-    case State::Paste:
-        return Wait::Paste;
-    default:
-        return Wait::Sequence;
+    case State::Ground: return Wait::None;
+    case State::Escape: return Wait::Escape;
+    case State::Paste: return Wait::Paste;
+    default: return Wait::Sequence;
     }
 }
 

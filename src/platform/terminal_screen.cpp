@@ -21,34 +21,20 @@ namespace {
 
 chtype LineChar(LineGlyph g) {
     switch (g) {
-    case LineGlyph::None:
-        break;
-    case LineGlyph::HLine:
-        return ACS_HLINE;
-    case LineGlyph::VLine:
-        return ACS_VLINE;
-    case LineGlyph::ULCorner:
-        return ACS_ULCORNER;
-    case LineGlyph::URCorner:
-        return ACS_URCORNER;
-    case LineGlyph::LLCorner:
-        return ACS_LLCORNER;
-    case LineGlyph::LRCorner:
-        return ACS_LRCORNER;
-    case LineGlyph::LTee:
-        return ACS_LTEE;
-    case LineGlyph::RTee:
-        return ACS_RTEE;
-    case LineGlyph::BTee:
-        return ACS_BTEE;
-    case LineGlyph::TTee:
-        return ACS_TTEE;
-    case LineGlyph::Plus:
-        return ACS_PLUS;
-    case LineGlyph::Block:
-        return ACS_BLOCK;
-    case LineGlyph::Board:
-        return ACS_CKBOARD;
+    case LineGlyph::None: break;
+    case LineGlyph::HLine: return ACS_HLINE;
+    case LineGlyph::VLine: return ACS_VLINE;
+    case LineGlyph::ULCorner: return ACS_ULCORNER;
+    case LineGlyph::URCorner: return ACS_URCORNER;
+    case LineGlyph::LLCorner: return ACS_LLCORNER;
+    case LineGlyph::LRCorner: return ACS_LRCORNER;
+    case LineGlyph::LTee: return ACS_LTEE;
+    case LineGlyph::RTee: return ACS_RTEE;
+    case LineGlyph::BTee: return ACS_BTEE;
+    case LineGlyph::TTee: return ACS_TTEE;
+    case LineGlyph::Plus: return ACS_PLUS;
+    case LineGlyph::Block: return ACS_BLOCK;
+    case LineGlyph::Board: return ACS_CKBOARD;
     }
     return ' ';
 }

@@ -69,12 +69,9 @@ int CursesColour(int dos) {
 
 int PairCount(ColourMode mode) {
     switch (mode) {
-    case ColourMode::Sixteen:
-        return 16 * 8;
-    case ColourMode::Eight:
-        return 8 * 8;
-    case ColourMode::Mono:
-        return 0;
+    case ColourMode::Sixteen: return 16 * 8;
+    case ColourMode::Eight: return 8 * 8;
+    case ColourMode::Mono: return 0;
     }
     return 0;
 }
@@ -87,12 +84,9 @@ PairColours ColoursOfPair(int pair, ColourMode mode) {
 CellStyle StyleFor(uint8_t attr, ColourMode mode) {
     int fg = attr & 0x0f, bg = (attr >> 4) & 0x07;
     switch (mode) {
-    case ColourMode::Sixteen:
-        return {fg + bg * 16, false, false};
-    case ColourMode::Eight:
-        return {fg % 8 + bg * 8, fg >= 8, false};
-    case ColourMode::Mono:
-        return {0, fg >= 8, bg != 0};
+    case ColourMode::Sixteen: return {fg + bg * 16, false, false};
+    case ColourMode::Eight: return {fg % 8 + bg * 8, fg >= 8, false};
+    case ColourMode::Mono: return {0, fg >= 8, bg != 0};
     }
     return {};
 }

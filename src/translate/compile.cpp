@@ -1,20 +1,21 @@
 // Compile: the grid goes to "ProgText.tmp", the three translator tools run
 // one after another on the shared screen, and the first failure is
 // reported in compile mode, below whatever the tools printed.
+#include "translate/compile.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "editor/grid.h"
 #include "editor/screen.h"
-#include "editor/text_image.h"
+#include "editor/text_file.h"
 #include "platform/cp866.h"
-#include "translate/compile.h"
+#include "term/spawn.h"
+#include "translate/closing.h"
 #include "translate/errors.h"
-#include "translate/spawn.h"
 #include "ui/console.h"
 #include "ui/draw.h"
 #include "ui/filenames.h"
-#include "ui/window.h"
 
 namespace ternok {
 
@@ -102,12 +103,7 @@ void PointCompile() {
         return ErrorManager(error);
     }
 
-    con::textcolor(14);
-    con::printf("\n\n");
-    con::cprintf("%s", " Компиляция закончилась успешно."_cp);
-    con::printf("\n");
-    con::cprintf("%s", " Hажмите любую клавишу ..."_cp);
-    KeyWait();
+    ShowClosing(14, " Компиляция закончилась успешно."_cp, " Hажмите любую клавишу ..."_cp);
     showscreen();
     CoMo = 0;
 }

@@ -1,10 +1,9 @@
-// Compile and Run: the translator tools and the produced program run on the
-// environment's screen and keyboard.
+// Compile: the grid goes through the three translator tools, which run on
+// the environment's screen and keyboard.
 #pragma once
 
 namespace ternok {
 
 void PointCompile();
-void PointRun();
 
 } // namespace ternok

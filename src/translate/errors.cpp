@@ -6,9 +6,9 @@
 
 #include "editor/screen.h"
 #include "platform/cp866.h"
+#include "translate/closing.h"
 #include "ui/console.h"
 #include "ui/filenames.h"
-#include "ui/window.h"
 
 namespace ternok {
 
@@ -125,12 +125,7 @@ void Header(int16_t code, int err) {
 }
 
 void CompileClosing() {
-    con::textcolor(4);
-    con::printf("\n\n");
-    con::cprintf("%s", " Компиляция невозможна."_cp);
-    con::printf("\n");
-    con::cprintf("%s", " Hажмите любую клавишу ..."_cp);
-    KeyWait();
+    ShowClosing(4, " Компиляция невозможна."_cp, " Hажмите любую клавишу ..."_cp);
     CoMo = 0;
 }
 

@@ -1,15 +1,16 @@
 // Run: the executable that the last Compile named runs on a cleared screen;
 // its closing lines follow wherever it left the cursor.
+#include "translate/run.h"
+
 #include <cstring>
 
 #include "editor/screen.h"
 #include "platform/cp866.h"
-#include "translate/compile.h"
+#include "term/spawn.h"
+#include "translate/closing.h"
 #include "translate/errors.h"
-#include "translate/spawn.h"
 #include "ui/console.h"
 #include "ui/filenames.h"
-#include "ui/window.h"
 
 namespace ternok {
 
@@ -22,12 +23,8 @@ void PointRun() {
         std::strcpy(WorkFileName, ComFileName);
         return ErrorManager(1);
     }
-    con::textcolor(14);
-    con::printf("\n\n");
-    con::cprintf("%s", "                       Программа завершила свою работу."_cp);
-    con::printf("\n");
-    con::cprintf("%s", "                            Нажмите любую клавишу ..."_cp);
-    KeyWait();
+    ShowClosing(14, "                       Программа завершила свою работу."_cp,
+                "                            Нажмите любую клавишу ..."_cp);
     showscreen();
 }
 

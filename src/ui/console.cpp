@@ -3,6 +3,7 @@
 // hardware cursor, as on a DOS text console.
 #include "ui/console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,6 @@ void reset() {
 }
 
 const ScreenImage& screen() { return C.image; }
-ScreenImage& mutable_screen() { return C.image; }
 
 // ---- Window and cursor ---------------------------------------------------
 
@@ -66,11 +66,57 @@ int screen_x() { return C.x; }
 int screen_y() { return C.y; }
 uint8_t attribute() { return C.attr; }
 
-void set_screen_cursor(int x, int y) {
-    if (x < 1 || x > ScreenWidth || y < 1 || y > ScreenHeight) return;
-    C.x = x;
-    C.y = y;
+// ---- Rectangles and scrolling -------------------------------------------
+
+namespace {
+
+bool OnScreen(int x1, int y1, int x2, int y2) {
+    return x1 >= 1 && x1 <= x2 && x2 <= ScreenWidth && y1 >= 1 && y1 <= y2 && y2 <= ScreenHeight;
 }
+
+// A row of blanks four cells at a time: a flood of output brings one in at
+// every line.
+void BlankRow(Cell (&row)[ScreenWidth], Cell blank) {
+    static_assert(sizeof(Cell) == 2 && ScreenWidth % 4 == 0);
+    uint16_t one;
+    std::memcpy(&one, &blank, sizeof one);
+    uint64_t four = one * 0x0001000100010001ull;
+    for (int x = 0; x < ScreenWidth; x += 4)
+        std::memcpy(static_cast<void*>(&row[x]), &four, sizeof four);
+}
+
+// Whole rows [start, end) of the screen (0-based), at the speed a flood of
+// output needs: a line feed on the last row is the common case.
+void ScrollRows(int start, int end, int rows, Cell blank) {
+    Cell(*cells)[ScreenWidth] = C.image.cells;
+    int moved = end - start - std::abs(rows);
+    if (moved > 0 && rows > 0)
+        std::memmove(cells[start], cells[start + rows], sizeof cells[0] * moved);
+    if (moved > 0 && rows < 0)
+        std::memmove(cells[start - rows], cells[start], sizeof cells[0] * moved);
+    int blank_from = rows > 0 ? std::max(start, end - rows) : start;
+    int blank_to = rows > 0 ? end : std::min(end, start - rows);
+    for (int row = blank_from; row < blank_to; ++row) BlankRow(cells[row], blank);
+}
+
+// Each cell is taken from where it moves from before that place is
+// overwritten: the walk goes the way the cells move.
+void ScrollRect(int x1, int y1, int x2, int y2, int rows, int cols, Cell blank) {
+    if (!OnScreen(x1, y1, x2, y2)) return;
+    if (cols == 0 && x1 == 1 && x2 == ScreenWidth) return ScrollRows(y1 - 1, y2, rows, blank);
+    bool forward = rows > 0 || (rows == 0 && cols > 0);
+    for (int i = 0; i <= y2 - y1; ++i) {
+        int y = forward ? y1 + i : y2 - i;
+        for (int j = 0; j <= x2 - x1; ++j) {
+            int x = forward ? x1 + j : x2 - j;
+            int from_x = x + cols, from_y = y + rows;
+            bool inside = from_x >= x1 && from_x <= x2 && from_y >= y1 && from_y <= y2;
+            C.image.at(x, y) = inside ? C.image.at(from_x, from_y) : blank;
+        }
+    }
+}
+
+} // namespace
 
 // ---- Colours and clearing ----------------------------------------------
 
@@ -91,19 +137,13 @@ void clrscr() {
 
 namespace {
 
-void ScrollWindow() {
-    for (int y = C.win_y1; y < C.win_y2; ++y)
-        for (int x = C.win_x1; x <= C.win_x2; ++x) C.image.at(x, y) = C.image.at(x, y + 1);
-    for (int x = C.win_x1; x <= C.win_x2; ++x) C.image.at(x, C.win_y2) = Blank(C.attr);
-}
-
 void WindowChar(uint8_t ch) {
     C.image.at(C.x, C.y) = Cell{ch, C.attr};
     if (++C.x <= C.win_x2) return;
     C.x = C.win_x1;
     if (++C.y <= C.win_y2) return;
     C.y = C.win_y2;
-    ScrollWindow();
+    ScrollRect(C.win_x1, C.win_y1, C.win_x2, C.win_y2, 1, 0, Blank(C.attr));
 }
 
 // Formats and hands each byte to `emit`; a "%c" of any code, NUL included,
@@ -131,12 +171,6 @@ void putch(int ch) { WindowChar(static_cast<uint8_t>(ch)); }
 
 namespace {
 
-void ScrollScreen(uint8_t attr) {
-    std::memmove(&C.image.cells[0], &C.image.cells[1],
-                 sizeof(C.image.cells[0]) * (ScreenHeight - 1));
-    for (auto& cell : C.image.cells[ScreenHeight - 1]) cell = Blank(attr);
-}
-
 // The row that scrolls in takes the colours of the cell the cursor leaves,
 // so plain text goes on in the colours of the screen it is written on.
 void NextLine() {
@@ -144,7 +178,7 @@ void NextLine() {
     C.x = 1;
     if (++C.y <= ScreenHeight) return;
     C.y = ScreenHeight;
-    ScrollScreen(attr);
+    ScrollRows(0, ScreenHeight, 1, Blank(attr));
 }
 
 void PlainChar(uint8_t ch) {
@@ -168,14 +202,6 @@ void printf(const char* format, ...) {
 
 // ---- Saving and restoring rectangles -------------------------------------
 
-namespace {
-
-bool OnScreen(int x1, int y1, int x2, int y2) {
-    return x1 >= 1 && x1 <= x2 && x2 <= ScreenWidth && y1 >= 1 && y1 <= y2 && y2 <= ScreenHeight;
-}
-
-} // namespace
-
 void gettext(int x1, int y1, int x2, int y2, uint8_t* buf) {
     if (!OnScreen(x1, y1, x2, y2)) return;
     for (int y = y1; y <= y2; ++y)
@@ -192,6 +218,32 @@ void puttext(int x1, int y1, int x2, int y2, const uint8_t* buf) {
             C.image.at(x, y) = Cell{buf[0], buf[1]};
             buf += 2;
         }
+}
+
+// ---- Cells, for a terminal drawing on the screen ---------------------------
+
+namespace {
+
+// A program's output comes here for every character it prints.
+bool OnScreen(int x, int y) {
+    return static_cast<unsigned>(x - 1) < ScreenWidth &&
+           static_cast<unsigned>(y - 1) < ScreenHeight;
+}
+
+} // namespace
+
+void put_cell(int x, int y, Cell cell) {
+    if (OnScreen(x, y)) C.image.cells[y - 1][x - 1] = cell;
+}
+
+void move_cursor(int x, int y) {
+    if (!OnScreen(x, y)) return;
+    C.x = x;
+    C.y = y;
+}
+
+void scroll_rect(int x1, int y1, int x2, int y2, int rows, int cols, Cell blank) {
+    ScrollRect(x1, y1, x2, y2, rows, cols, blank);
 }
 
 // ---- Keys, cursor shape, the end -------------------------------------------
@@ -230,3 +282,13 @@ void terminate(int status) {
 }
 
 } // namespace ternok::con
+
+namespace ternok {
+
+int KeyWait() {
+    int first = con::getch();
+    if (first == 0) con::getch();
+    return first;
+}
+
+} // namespace ternok

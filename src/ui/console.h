@@ -26,7 +26,6 @@ void reset();
 
 // The virtual screen as it stands.
 const ScreenImage& screen();
-ScreenImage& mutable_screen();
 
 // ---- conio operations ----------------------------------------------------
 
@@ -72,9 +71,27 @@ void repaint_all();
 
 // ---- State, for the parts that need to look at it --------------------------
 
-int screen_x();                       // cursor column on the screen
-int screen_y();                       // cursor row on the screen
-uint8_t attribute();                  // the current attribute
-void set_screen_cursor(int x, int y); // places the shared cursor (screen coordinates)
+int screen_x();      // cursor column on the screen
+int screen_y();      // cursor row on the screen
+uint8_t attribute(); // the current attribute
+
+// ---- Cells, for a terminal drawing on the screen ----------------------------
+// The child terminal draws what a program prints cell by cell, in screen
+// coordinates whatever the text window; nothing happens off the screen.
+
+void put_cell(int x, int y, Cell cell);
+void move_cursor(int x, int y); // the shared cursor
+
+// Moves the cells of the rectangle `rows` rows up and `cols` columns left
+// (negative: down, right); the cells that come in are `blank`.
+void scroll_rect(int x1, int y1, int x2, int y2, int rows, int cols, Cell blank);
 
 } // namespace ternok::con
+
+namespace ternok {
+
+// One whole key: a second getch when the first gives 0, so an extended key
+// is taken with its scan code. Returns the first code.
+int KeyWait();
+
+} // namespace ternok

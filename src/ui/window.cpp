@@ -90,12 +90,4 @@ void close_window(int8_t length, int8_t width) {
     con::textbackground(0);
 }
 
-// ---- Key wait -------------------------------------------------------------------
-
-int KeyWait() {
-    int first = con::getch();
-    if (first == 0) con::getch();
-    return first;
-}
-
 } // namespace ternok

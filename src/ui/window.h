@@ -20,10 +20,6 @@ void open_window(int8_t length, int8_t width, const char* title);
 // block back. Leaves a black background in force.
 void close_window(int8_t length, int8_t width);
 
-// One whole key: a second getch when the first gives 0, so an extended key
-// is taken with its scan code. Returns the first code.
-int KeyWait();
-
 // Gives back a block left by a window that was never closed.
 void ResetWindow();
 

@@ -11,7 +11,7 @@
 
 #include "platform/backend.h"
 #include "targets.h"
-#include "ui/child_console.h"
+#include "term/child_console.h"
 #include "ui/console.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -244,7 +244,7 @@ std::string Interpret(const Bytes& input, const std::vector<std::size_t>& cuts, 
     con::textcolor(static_cast<int>(start_x % 16));
     con::textbackground(start_y % 8);
     con::clrscr();
-    con::set_screen_cursor(start_x, start_y);
+    con::move_cursor(start_x, start_y);
     std::size_t heap = HeapInUse();
     BeginChildScreen();
     std::size_t at = 0;

@@ -17,11 +17,11 @@
 
 #include "app/mainloop.h"
 #include "commands/commands.h"
+#include "commands/file_ops.h"
 #include "commands/safe_save.h"
 #include "commands/text_reader.h"
-#include "commands/textfile.h"
 #include "editor/grid.h"
-#include "editor/text_image.h"
+#include "editor/text_file.h"
 #include "platform/backend.h"
 #include "targets.h"
 #include "ui/console.h"

@@ -1,12 +1,12 @@
 // Faults in the program text: the status of the tool that finds them and its
 // diagnostic, which names the line and stays within the 80-column screen.
-#include "workdir.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <regex>
 #include <sstream>
+
+#include "workdir.h"
 
 namespace tooltest {
 namespace {
@@ -21,7 +21,7 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
-const ErrorCase kErrors[] = {
+const ErrorCase Errors[] = {
     {"EmptyTextHasNoBegin", {}, "compiler.exe", 245, 1},
     {"OnlyCommentsHaveNoBegin", {"{ nothing }", "  { here }"}, "compiler.exe", 245, 1},
     {"NoBegin", {"", "x := 1; output(x)", "end"}, "compiler.exe", 245, 2},
@@ -89,13 +89,13 @@ struct Head {
 };
 
 std::optional<Head> ParseHead(const std::string& line) {
-    static const std::regex kHead(
+    static const std::regex HeadPattern(
         "Строка ([0-9]+), столбец ([0-9]+) \\(в редакторе ([0-9]{3}):([0-9]{3})\\):");
     std::smatch m;
-    if (!std::regex_match(line, m, kHead)) return std::nullopt;
-    int line_ = std::stoi(m[1]), col = std::stoi(m[2]);
-    if (std::stoi(m[3]) != col || std::stoi(m[4]) != line_) return std::nullopt;
-    return Head{line_, col};
+    if (!std::regex_match(line, m, HeadPattern)) return std::nullopt;
+    int row = std::stoi(m[1]), col = std::stoi(m[2]);
+    if (std::stoi(m[3]) != col || std::stoi(m[4]) != row) return std::nullopt;
+    return Head{row, col};
 }
 
 class SyntaxErrors : public testing::TestWithParam<ErrorCase> {};
@@ -117,7 +117,7 @@ TEST_P(SyntaxErrors, StatusAndDiagnosticNamingTheLine) {
     EXPECT_FALSE(dir.Exists("Zero.com"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, SyntaxErrors, testing::ValuesIn(kErrors),
+INSTANTIATE_TEST_SUITE_P(Tools, SyntaxErrors, testing::ValuesIn(Errors),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The row stands on a line of its own and the caret under the column the

@@ -1,15 +1,16 @@
 // The file contract: which files each tool reads and writes, their forms,
 // and the statuses for files that cannot be read, do not fit or cannot be
 // written.
-#include "workdir.h"
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <iostream>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
+
+#include "workdir.h"
 
 namespace tooltest {
 namespace {
@@ -95,12 +96,12 @@ struct Stage {
     const char* output;
 };
 
-const Stage kStages[] = {
+const Stage Stages[] = {
     {"preproc.exe", "Phase01.tmp"}, {"scaner.exe", "Phase02.tmp"}, {"compiler.exe", "Zero.com"}};
 
 // The files the stage's tool needs, as the tools before it leave them. Each
-// output is longer than kFileSizeLimit, the tools' messages are shorter.
-constexpr long kFileSizeLimit = 300;
+// output is longer than FileSizeLimit, the tools' messages are shorter.
+constexpr long FileSizeLimit = 300;
 
 void PrepareStage(const Workdir& dir, const Stage& stage) {
     std::vector<std::string> rows{"begin"};
@@ -125,7 +126,7 @@ struct stat Lstat(const std::string& path) {
 // A symbolic or hard link under the output's name is replaced by a new file:
 // the file it leads to keeps its bytes and its mode.
 TEST(Tools, ReplaceALinkUnderTheOutputNameAndLeaveItsFileAlone) {
-    for (const Stage& stage : kStages) {
+    for (const Stage& stage : Stages) {
         for (bool symbolic : {true, false}) {
             Workdir dir;
             PrepareStage(dir, stage);
@@ -145,7 +146,7 @@ TEST(Tools, ReplaceALinkUnderTheOutputNameAndLeaveItsFileAlone) {
         }
     }
     Workdir dir;
-    PrepareStage(dir, kStages[0]);
+    PrepareStage(dir, Stages[0]);
     ASSERT_EQ(dir.Compile().failed, "");
     EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out.substr(0, 4), "7\n7\n");
 }
@@ -153,16 +154,16 @@ TEST(Tools, ReplaceALinkUnderTheOutputNameAndLeaveItsFileAlone) {
 // A FIFO, a device or a directory under the output's name is 203, at once,
 // and stays as it was, with no temporary file beside it.
 TEST(Tools, LeaveAnOutputNameThatIsNotARegularFileAlone) {
-    enum Kind { kFifo, kDevice, kDirectory };
-    for (const Stage& stage : kStages) {
-        for (Kind kind : {kFifo, kDevice, kDirectory}) {
+    enum Kind { Fifo, Device, Directory };
+    for (const Stage& stage : Stages) {
+        for (Kind kind : {Fifo, Device, Directory}) {
             Workdir dir;
             PrepareStage(dir, stage);
             std::string path = dir.Path(stage.output);
-            int made = kind == kFifo     ? mkfifo(path.c_str(), 0644)
-                       : kind == kDevice ? mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3))
-                                         : mkdir(path.c_str(), 0755);
-            if (made != 0 && kind == kDevice) {
+            int made = kind == Fifo     ? mkfifo(path.c_str(), 0644)
+                       : kind == Device ? mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3))
+                                        : mkdir(path.c_str(), 0755);
+            if (made != 0 && kind == Device) {
                 std::cout << "[ SKIPPED  ] no device node: mknod is not allowed here\n";
                 continue;
             }
@@ -185,11 +186,11 @@ TEST(Tools, LeaveAnOutputNameThatIsNotARegularFileAlone) {
 // A write that fails, on a full disk or past the file-size limit, is 203
 // (not SIGXFSZ); the old output stays as it was, and no temporary file.
 TEST(Tools, AFailedWriteIs203AndKeepsTheOldFile) {
-    enum Fault { kFullDisk, kSizeLimit };
-    for (const Stage& stage : kStages) {
-        for (Fault fault : {kFullDisk, kSizeLimit}) {
+    enum Fault { FullDisk, SizeLimit };
+    for (const Stage& stage : Stages) {
+        for (Fault fault : {FullDisk, SizeLimit}) {
             Workdir dir(256 * 1024);
-            if (fault == kFullDisk && !dir.Mounted()) {
+            if (fault == FullDisk && !dir.Mounted()) {
                 std::cout << "[ SKIPPED  ] no full disk: mounting a tmpfs is not allowed here\n";
                 continue;
             }
@@ -197,10 +198,10 @@ TEST(Tools, AFailedWriteIs203AndKeepsTheOldFile) {
             dir.Write(stage.output, "old");
             chmod(dir.Path(stage.output).c_str(), 0600);
             RunOptions options;
-            if (fault == kFullDisk) dir.FillUp();
-            if (fault == kSizeLimit) options.fileSizeLimit = kFileSizeLimit;
+            if (fault == FullDisk) dir.FillUp();
+            if (fault == SizeLimit) options.file_size_limit = FileSizeLimit;
             std::vector<std::string> names = dir.Names();
-            SCOPED_TRACE(std::string(stage.tool) + (fault == kFullDisk ? " full" : " limit"));
+            SCOPED_TRACE(std::string(stage.tool) + (fault == FullDisk ? " full" : " limit"));
             RunResult r = dir.Tool(stage.tool, {"  "}, options);
             EXPECT_EQ(r.signal, 0);
             EXPECT_EQ(r.status, 203);
@@ -215,7 +216,7 @@ TEST(Tools, AFailedWriteIs203AndKeepsTheOldFile) {
 // The same as a full disk, for each tool in turn: a tool must not report
 // success on a file cut short.
 TEST(Tools, AFullDiskIs203) {
-    for (const Stage& stage : kStages) {
+    for (const Stage& stage : Stages) {
         Workdir dir(256 * 1024);
         if (!dir.Mounted()) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
         PrepareStage(dir, stage);
@@ -302,17 +303,17 @@ TEST(Compiler, RejectsATokenFileItDidNotGetFromTheScanner) {
 // "begin x := <token> end" with a number or a name the scanner never writes:
 // a malformed file, not a program.
 TEST(Compiler, RejectsNumbersAndNamesTheScannerNeverWrites) {
-    const std::string kHead = "ternok tokens\nlines 1\n|begin x := 1 end\ntokens 5\n"
-                              "1 1 begin\n1 7 name x\n1 9 :=\n";
-    const std::string kTail = "1 14 end\n";
+    const std::string Head = "ternok tokens\nlines 1\n|begin x := 1 end\ntokens 5\n"
+                             "1 1 begin\n1 7 name x\n1 9 :=\n";
+    const std::string Tail = "1 14 end\n";
     Workdir dir;
     dir.Write("FileName.tmp", "Zero.com");
-    dir.Write("Phase02.tmp", kHead + "1 12 number 1\n" + kTail);
+    dir.Write("Phase02.tmp", Head + "1 12 number 1\n" + Tail);
     ASSERT_EQ(dir.Tool("compiler.exe").status, 0);
     for (const std::string token :
          {"number -5", "number +5", "number 5x", "number 0x1f", "number 1.5", "name begin",
           "name od", "name 7", "name 7x", "name _x", "name X", "name x-y", "name \x8a\xe2"}) {
-        dir.Write("Phase02.tmp", kHead + "1 12 " + token + "\n" + kTail);
+        dir.Write("Phase02.tmp", Head + "1 12 " + token + "\n" + Tail);
         RunResult r = dir.Tool("compiler.exe");
         EXPECT_EQ(r.status, 202) << token;
         EXPECT_NE(r.out.find("Phase02.tmp"), std::string::npos) << r.out;

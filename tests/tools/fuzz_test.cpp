@@ -1,9 +1,6 @@
 // Random input through the tools, with fixed seeds and a fixed number of
 // rounds: no run may end by a signal or with an undocumented status, and
 // random arithmetic must print what 64-bit wrapping arithmetic gives.
-#include "random_program.h"
-#include "workdir.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +10,9 @@
 #include <optional>
 #include <random>
 #include <sstream>
+
+#include "random_program.h"
+#include "workdir.h"
 
 namespace tooltest {
 namespace {
@@ -48,49 +48,49 @@ void ExpectOrderlyEnd(const CompileResult& c, const std::string& input) {
 }
 
 TEST(Fuzz, RandomTokenSequences) {
-    static const char* const kWords[] = {"begin",
-                                         "end",
-                                         "output",
-                                         "while",
-                                         "do",
-                                         "od",
-                                         "if",
-                                         "then",
-                                         "else",
-                                         "fi",
-                                         ":=",
-                                         ":",
-                                         ";",
-                                         "(",
-                                         ")",
-                                         "+",
-                                         "-",
-                                         "*",
-                                         "/",
-                                         "=",
-                                         "<>",
-                                         "<",
-                                         ">",
-                                         "<=",
-                                         ">=",
-                                         "x",
-                                         "Y",
-                                         "z_1",
-                                         "0",
-                                         "7",
-                                         "9223372036854775807",
-                                         "9223372036854775808",
-                                         "{",
-                                         "}",
-                                         "{c}",
-                                         "#",
-                                         "ж"};
+    static const char* const Words[] = {"begin",
+                                        "end",
+                                        "output",
+                                        "while",
+                                        "do",
+                                        "od",
+                                        "if",
+                                        "then",
+                                        "else",
+                                        "fi",
+                                        ":=",
+                                        ":",
+                                        ";",
+                                        "(",
+                                        ")",
+                                        "+",
+                                        "-",
+                                        "*",
+                                        "/",
+                                        "=",
+                                        "<>",
+                                        "<",
+                                        ">",
+                                        "<=",
+                                        ">=",
+                                        "x",
+                                        "Y",
+                                        "z_1",
+                                        "0",
+                                        "7",
+                                        "9223372036854775807",
+                                        "9223372036854775808",
+                                        "{",
+                                        "}",
+                                        "{c}",
+                                        "#",
+                                        "ж"};
     Rng rng(20240501);
     for (int round = 0; round < 150; ++round) {
         std::vector<std::string> words;
         if (rng() % 2) words.push_back("begin");
         size_t count = 1 + Pick(rng, 80);
-        for (size_t i = 0; i < count; ++i) words.push_back(kWords[Pick(rng, std::size(kWords))]);
+        for (size_t i = 0; i < count; ++i) words.push_back(Words[Pick(rng, std::size(Words))]);
         if (rng() % 2) words.push_back("end");
         Workdir dir;
         std::vector<std::string> rows = Rows(words);
@@ -101,10 +101,10 @@ TEST(Fuzz, RandomTokenSequences) {
 }
 
 std::string RandomBytes(Rng& rng, size_t max) {
-    static const std::string kBiased = "begin end := ; ( ) + - * / < > = {}\n\r\n\rxyz0123456789";
+    static const std::string Biased = "begin end := ; ( ) + - * / < > = {}\n\r\n\rxyz0123456789";
     std::string bytes(Pick(rng, max + 1), '\0');
     for (char& b : bytes)
-        b = rng() % 2 ? kBiased[Pick(rng, kBiased.size())] : static_cast<char>(rng());
+        b = rng() % 2 ? Biased[Pick(rng, Biased.size())] : static_cast<char>(rng());
     return bytes;
 }
 
@@ -133,15 +133,9 @@ TEST(Fuzz, DamagedTokenFiles) {
         for (size_t n = 1 + Pick(rng, 4); n > 0; --n) {
             size_t at = Pick(rng, bad.size());
             switch (rng() % 3) {
-            case 0:
-                bad[at] = static_cast<char>(rng());
-                break;
-            case 1:
-                bad.erase(at, 1 + Pick(rng, 8));
-                break;
-            default:
-                bad.insert(at, 1, "0123456789 \n|-x("[Pick(rng, 16)]);
-                break;
+            case 0: bad[at] = static_cast<char>(rng()); break;
+            case 1: bad.erase(at, 1 + Pick(rng, 8)); break;
+            default: bad.insert(at, 1, "0123456789 \n|-x("[Pick(rng, 16)]); break;
             }
         }
         dir.Write("Phase02.tmp", bad);
@@ -159,21 +153,21 @@ struct Gen {
     void Word(const std::string& w) { words.push_back(w); }
 
     int64_t Constant() {
-        static const int64_t kValues[] = {0,
-                                          1,
-                                          -1,
-                                          2,
-                                          3,
-                                          7,
-                                          -7,
-                                          10,
-                                          1000000007,
-                                          3037000500,
-                                          INT64_MAX,
-                                          INT64_MIN,
-                                          INT64_MIN + 1,
-                                          1LL << 62};
-        return rng() % 3 ? kValues[Pick(rng, std::size(kValues))]
+        static const int64_t Values[] = {0,
+                                         1,
+                                         -1,
+                                         2,
+                                         3,
+                                         7,
+                                         -7,
+                                         10,
+                                         1000000007,
+                                         3037000500,
+                                         INT64_MAX,
+                                         INT64_MIN,
+                                         INT64_MIN + 1,
+                                         1LL << 62};
+        return rng() % 3 ? Values[Pick(rng, std::size(Values))]
                          : static_cast<int64_t>(rng() >> Pick(rng, 64));
     }
 
@@ -209,8 +203,8 @@ struct Gen {
             if (!v) return v;
             return static_cast<int64_t>(0 - static_cast<uint64_t>(*v));
         }
-        static const char* const kOps[] = {"+", "-", "*", "/"};
-        const char* op = kOps[Pick(rng, 4)];
+        static const char* const Ops[] = {"+", "-", "*", "/"};
+        const char* op = Ops[Pick(rng, 4)];
         Word("(");
         auto a = Expr(depth - 1);
         Word(op);
@@ -219,12 +213,9 @@ struct Gen {
         if (!a || !b) return std::nullopt;
         uint64_t ua = static_cast<uint64_t>(*a), ub = static_cast<uint64_t>(*b);
         switch (*op) {
-        case '+':
-            return static_cast<int64_t>(ua + ub);
-        case '-':
-            return static_cast<int64_t>(ua - ub);
-        case '*':
-            return static_cast<int64_t>(ua * ub);
+        case '+': return static_cast<int64_t>(ua + ub);
+        case '-': return static_cast<int64_t>(ua - ub);
+        case '*': return static_cast<int64_t>(ua * ub);
         }
         if (*b == 0) return std::nullopt;
         if (*b == -1) return static_cast<int64_t>(0 - ua);
@@ -283,7 +274,7 @@ uint64_t EnvNumber(const char* name, uint64_t otherwise) {
 // them for that long instead (make fuzz-translator), and FUZZ_SEED names the
 // first seed, so that a failure seen there can be run again.
 TEST(Fuzz, RandomProgramsMatchTheReferenceEvaluator) {
-    constexpr int kQuickPrograms = 120;
+    constexpr int QuickPrograms = 120;
     const uint64_t seconds = EnvNumber("FUZZ_SECONDS", 0);
     const uint64_t first = EnvNumber("FUZZ_SEED", 1);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -291,7 +282,7 @@ TEST(Fuzz, RandomProgramsMatchTheReferenceEvaluator) {
     uint64_t seed = first;
     Workdir dir;
     for (;; ++seed) {
-        if (seconds == 0 ? programs >= kQuickPrograms : std::chrono::steady_clock::now() >= until)
+        if (seconds == 0 ? programs >= QuickPrograms : std::chrono::steady_clock::now() >= until)
             break;
         Rng rng(seed);
         RProgram program = RandomProgram(rng);
@@ -299,16 +290,16 @@ TEST(Fuzz, RandomProgramsMatchTheReferenceEvaluator) {
         if (rows.size() > 108 || TokenCount(rows) > 500) continue;
         ++programs;
         Outcome expected = Evaluate(program);
-        stopped += expected.dividedByZero;
+        stopped += expected.divided_by_zero;
         std::string text;
         for (const std::string& r : rows) text += r + "\n";
         CompileResult c = dir.Compile(rows);
         ASSERT_EQ(c.failed, "") << "seed " << seed << ": " << c.result.out << text;
         RunResult run = dir.Run(dir.Path("Zero.com"));
         ASSERT_EQ(run.signal, 0) << "seed " << seed << ":\n" << text;
-        ASSERT_EQ(run.status, expected.dividedByZero ? 1 : 0) << "seed " << seed << ":\n" << text;
+        ASSERT_EQ(run.status, expected.divided_by_zero ? 1 : 0) << "seed " << seed << ":\n" << text;
         ASSERT_EQ(run.out, expected.out) << "seed " << seed << ":\n" << text;
-        ASSERT_EQ(run.err, expected.dividedByZero ? "Деление на ноль\n" : "") << "seed " << seed;
+        ASSERT_EQ(run.err, expected.divided_by_zero ? "Деление на ноль\n" : "") << "seed " << seed;
     }
     if (seconds > 0)
         std::cout << programs << " programs (seeds " << first << " to " << seed - 1 << "), "

@@ -1,11 +1,12 @@
 // Whole programs through the three tools, and what their executables print.
-#include "workdir.h"
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
+
+#include "workdir.h"
 
 namespace tooltest {
 namespace {
@@ -26,7 +27,7 @@ RunResult CompileAndRun(const Workdir& dir, const std::vector<std::string>& rows
     return dir.Run(dir.Path("Zero.com"), {"  "});
 }
 
-const ProgramCase kPrograms[] = {
+const ProgramCase ProgramCases[] = {
     {"LoopSum",
      {"begin", "  s := 0; i := 1;", "  while i <= 10 do s := s + i; i := i + 1 od;", "  output(s)",
       "end"},
@@ -135,7 +136,7 @@ TEST_P(Programs, PrintExactlyTheirOutput) {
     EXPECT_EQ(run.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, Programs, testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(Tools, Programs, testing::ValuesIn(ProgramCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct DivZeroCase {
@@ -146,7 +147,7 @@ struct DivZeroCase {
 
 void PrintTo(const DivZeroCase& c, std::ostream* os) { *os << c.name; }
 
-const DivZeroCase kDivZero[] = {
+const DivZeroCase DivZero[] = {
     {"ByConstant", "begin output(1); x := 5 / 0; output(2) end", "1\n"},
     {"ByVariable", "begin y := 0; output(3); output(7 / y) end", "3\n"},
     {"ZeroByZero", "begin output(0 / 0) end", ""},
@@ -166,7 +167,7 @@ TEST_P(DivisionByZero, StopsWithMessageAndStatusOne) {
     EXPECT_EQ(run.err, "Деление на ноль\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, DivisionByZero, testing::ValuesIn(kDivZero),
+INSTANTIATE_TEST_SUITE_P(Tools, DivisionByZero, testing::ValuesIn(DivZero),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Arithmetic by the constants that get special code ----
@@ -192,18 +193,18 @@ std::string Literal(int64_t v) {
 // (INT64_MIN and INT64_MAX among them) and prints x / c, x's remainder by c,
 // x * c and c * x, the same in x's own register, and by a variable holding c.
 TEST(Arithmetic, ByEveryConstantWithSpecialCodeOverTheEdgeValues) {
-    const int64_t kConstants[] = {1,          -1,        2,
-                                  -2,         3,         -3,
-                                  4,          -4,        5,
-                                  6,          7,         8,
-                                  9,          -9,        10,
-                                  -10,        12,        18,
-                                  40,         72,        1024,
-                                  1 << 30,    1LL << 31, 1LL << 32,
-                                  3LL << 33,  1LL << 62, -(1LL << 62),
-                                  INT64_MIN,  INT64_MAX, INT64_MIN + 1,
-                                  1000000007, 3037000500};
-    for (int64_t c : kConstants) {
+    const int64_t Constants[] = {1,          -1,        2,
+                                 -2,         3,         -3,
+                                 4,          -4,        5,
+                                 6,          7,         8,
+                                 9,          -9,        10,
+                                 -10,        12,        18,
+                                 40,         72,        1024,
+                                 1 << 30,    1LL << 31, 1LL << 32,
+                                 3LL << 33,  1LL << 62, -(1LL << 62),
+                                 INT64_MIN,  INT64_MAX, INT64_MIN + 1,
+                                 1000000007, 3037000500};
+    for (int64_t c : Constants) {
         std::string k = Literal(c);
         std::vector<std::string> rows = {
             "begin n := 0; p := 1; d := " + k + ";",

@@ -15,8 +15,8 @@ bool Chance(Rng& rng, int percent) { return static_cast<int>(rng() % 100) < perc
 
 // ---- Generation ----
 
-RExprPtr Num(int64_t v) { return std::make_shared<RExpr>(RExpr{RExpr::kNum, v, 0, {}, {}}); }
-RExprPtr Var(int v) { return std::make_shared<RExpr>(RExpr{RExpr::kVar, 0, v, {}, {}}); }
+RExprPtr Num(int64_t v) { return std::make_shared<RExpr>(RExpr{RExpr::Num, v, 0, {}, {}}); }
+RExprPtr Var(int v) { return std::make_shared<RExpr>(RExpr{RExpr::Var, 0, v, {}, {}}); }
 RExprPtr Node(RExpr::Kind kind, RExprPtr lhs, RExprPtr rhs = {}) {
     return std::make_shared<RExpr>(RExpr{kind, 0, 0, std::move(lhs), std::move(rhs)});
 }
@@ -24,12 +24,11 @@ RExprPtr Node(RExpr::Kind kind, RExprPtr lhs, RExprPtr rhs = {}) {
 int64_t PowerOfTwo(Rng& rng) { return int64_t{1} << (1 + Pick(rng, 62)); }
 
 int64_t EdgeConstant(Rng& rng) {
-    static const int64_t kValues[] = {
+    static const int64_t Values[] = {
         0,  1,   -1, 2,  -2, 3,   5,          9,          10,        -3,        -5,
         -9, -10, 6,  12, 7,  100, 1000000007, 3037000500, INT64_MAX, INT64_MIN, INT64_MIN + 1};
     switch (Pick(rng, 5)) {
-    case 0:
-        return kValues[Pick(rng, std::size(kValues))];
+    case 0: return Values[Pick(rng, std::size(Values))];
     case 1: {
         int64_t p = PowerOfTwo(rng);
         return Chance(rng, 50) ? p : -p;
@@ -38,32 +37,31 @@ int64_t EdgeConstant(Rng& rng) {
         int64_t p = PowerOfTwo(rng);
         return static_cast<int64_t>(static_cast<uint64_t>(p) + (Chance(rng, 50) ? 1 : -1));
     }
-    case 3:
-        return static_cast<int64_t>(rng() % 41) - 20;
-    default:
-        return static_cast<int64_t>(rng() >> Pick(rng, 64));
+    case 3: return static_cast<int64_t>(rng() % 41) - 20;
+    default: return static_cast<int64_t>(rng() >> Pick(rng, 64));
     }
 }
 
 // A divisor or factor of the kinds that get special code.
 int64_t SpecialConstant(Rng& rng) {
-    static const int64_t kValues[] = {2, 3, 5, 9, 10, 6, 12, 18, 40, 7, 1, -1, INT64_MIN};
+    static const int64_t Values[] = {2, 3, 5, 9, 10, 6, 12, 18, 40, 7, 1, -1, INT64_MIN};
     if (Chance(rng, 2)) return 0;
     if (Chance(rng, 40)) {
         int64_t p = int64_t{1} << (1 + Pick(rng, 62));
         return Chance(rng, 70) ? p : -p;
     }
-    int64_t v = kValues[Pick(rng, std::size(kValues))];
+    int64_t v = Values[Pick(rng, std::size(Values))];
     return Chance(rng, 20) && v != INT64_MIN ? -v : v;
 }
 
 struct Generator {
     Rng& rng;
-    int varCount;
+    int var_count;
     std::vector<int> frozen; // loop variables, which only their loop assigns
 
     RExprPtr Leaf() {
-        if (Chance(rng, 55)) return Var(static_cast<int>(Pick(rng, static_cast<size_t>(varCount))));
+        if (Chance(rng, 55))
+            return Var(static_cast<int>(Pick(rng, static_cast<size_t>(var_count))));
         return Num(EdgeConstant(rng));
     }
 
@@ -71,46 +69,43 @@ struct Generator {
         if (depth <= 0) return Leaf();
         switch (Pick(rng, 13)) {
         case 0:
-        case 1:
-            return Leaf();
-        case 2:
-            return Node(RExpr::kNeg, Expr(depth - 1));
+        case 1: return Leaf();
+        case 2: return Node(RExpr::Neg, Expr(depth - 1));
         case 3: { // a remainder: a - a / c * c
             RExprPtr a = Expr(depth - 2);
             RExprPtr c = Num(SpecialConstant(rng));
-            RExprPtr q = Node(RExpr::kDiv, a, c);
-            return Node(RExpr::kSub, a,
-                        Chance(rng, 70) ? Node(RExpr::kMul, q, c) : Node(RExpr::kMul, c, q));
+            RExprPtr q = Node(RExpr::Div, a, c);
+            return Node(RExpr::Sub, a,
+                        Chance(rng, 70) ? Node(RExpr::Mul, q, c) : Node(RExpr::Mul, c, q));
         }
         case 4: { // the same part twice
             RExprPtr part = Expr(depth - 1);
-            static const RExpr::Kind kOps[] = {RExpr::kAdd, RExpr::kSub, RExpr::kMul, RExpr::kAdd,
-                                               RExpr::kSub, RExpr::kMul, RExpr::kDiv};
+            static const RExpr::Kind Ops[] = {RExpr::Add, RExpr::Sub, RExpr::Mul, RExpr::Add,
+                                              RExpr::Sub, RExpr::Mul, RExpr::Div};
             RExprPtr second = part;
-            if (Chance(rng, 30)) second = Node(RExpr::kAdd, part, Leaf());
-            if (Chance(rng, 30)) second = Node(RExpr::kSub, Node(RExpr::kMul, part, Leaf()), part);
+            if (Chance(rng, 30)) second = Node(RExpr::Add, part, Leaf());
+            if (Chance(rng, 30)) second = Node(RExpr::Sub, Node(RExpr::Mul, part, Leaf()), part);
             if (Chance(rng, 30))
-                second = Node(RExpr::kMul, Expr(depth - 1), Node(RExpr::kSub, Leaf(), part));
-            return Node(kOps[Pick(rng, std::size(kOps))], part, second);
+                second = Node(RExpr::Mul, Expr(depth - 1), Node(RExpr::Sub, Leaf(), part));
+            return Node(Ops[Pick(rng, std::size(Ops))], part, second);
         }
         case 11: { // two parts that differ only in the order of their operands
             RExprPtr x = Expr(depth - 2), y = Expr(depth - 2);
-            RExpr::Kind inner = Chance(rng, 70) ? RExpr::kSub : RExpr::kDiv;
-            return Node(Chance(rng, 50) ? RExpr::kAdd : RExpr::kMul, Node(inner, x, y),
+            RExpr::Kind inner = Chance(rng, 70) ? RExpr::Sub : RExpr::Div;
+            return Node(Chance(rng, 50) ? RExpr::Add : RExpr::Mul, Node(inner, x, y),
                         Node(inner, y, x));
         }
         case 5: // by a constant that gets special code
-            return Chance(rng, 50) ? Node(RExpr::kMul, Expr(depth - 1), Num(SpecialConstant(rng)))
-                                   : Node(RExpr::kDiv, Expr(depth - 1), Num(SpecialConstant(rng)));
-        case 6:
-            return Node(RExpr::kMul, Num(SpecialConstant(rng)), Expr(depth - 1));
+            return Chance(rng, 50) ? Node(RExpr::Mul, Expr(depth - 1), Num(SpecialConstant(rng)))
+                                   : Node(RExpr::Div, Expr(depth - 1), Num(SpecialConstant(rng)));
+        case 6: return Node(RExpr::Mul, Num(SpecialConstant(rng)), Expr(depth - 1));
         case 7: // a divisor that is odd, never zero, and -1 now and then
-            return Node(RExpr::kDiv, Expr(depth - 1),
-                        Node(RExpr::kAdd, Node(RExpr::kMul, Expr(depth - 1), Num(2)), Num(1)));
+            return Node(RExpr::Div, Expr(depth - 1),
+                        Node(RExpr::Add, Node(RExpr::Mul, Expr(depth - 1), Num(2)), Num(1)));
         default: {
-            static const RExpr::Kind kOps[] = {RExpr::kAdd, RExpr::kSub, RExpr::kMul, RExpr::kAdd,
-                                               RExpr::kSub, RExpr::kMul, RExpr::kDiv};
-            return Node(kOps[Pick(rng, std::size(kOps))], Expr(depth - 1), Expr(depth - 1));
+            static const RExpr::Kind Ops[] = {RExpr::Add, RExpr::Sub, RExpr::Mul, RExpr::Add,
+                                              RExpr::Sub, RExpr::Mul, RExpr::Div};
+            return Node(Ops[Pick(rng, std::size(Ops))], Expr(depth - 1), Expr(depth - 1));
         }
         }
     }
@@ -125,34 +120,34 @@ struct Generator {
 
     int Assignable() {
         for (;;) {
-            int v = static_cast<int>(Pick(rng, static_cast<size_t>(varCount)));
+            int v = static_cast<int>(Pick(rng, static_cast<size_t>(var_count)));
             if (std::find(frozen.begin(), frozen.end(), v) == frozen.end()) return v;
         }
     }
 
     RStmt Assign(int depth) {
-        RStmt s{RStmt::kAssign, Assignable(), {}, {}, {}, {}};
+        RStmt s{RStmt::Assign, Assignable(), {}, {}, {}, {}};
         // v := v * c + x, x + v * c and v ± x ± y ± z: lea and regrouping
         if (Chance(rng, 15)) {
-            RExprPtr scaled = Node(RExpr::kMul, Var(s.var), Num(SpecialConstant(rng)));
-            s.expr = Chance(rng, 50) ? Node(RExpr::kAdd, scaled, Expr(depth - 1))
-                                     : Node(RExpr::kAdd, Expr(depth - 1), scaled);
+            RExprPtr scaled = Node(RExpr::Mul, Var(s.var), Num(SpecialConstant(rng)));
+            s.expr = Chance(rng, 50) ? Node(RExpr::Add, scaled, Expr(depth - 1))
+                                     : Node(RExpr::Add, Expr(depth - 1), scaled);
             return s;
         }
         if (Chance(rng, 15)) {
             s.expr = Var(s.var);
             for (int terms = 2 + static_cast<int>(Pick(rng, 3)); terms > 0; --terms)
-                s.expr = Node(Chance(rng, 50) ? RExpr::kAdd : RExpr::kSub, s.expr, Expr(depth - 1));
+                s.expr = Node(Chance(rng, 50) ? RExpr::Add : RExpr::Sub, s.expr, Expr(depth - 1));
             return s;
         }
         // v := v op x, the form that is computed in v's own place
         if (Chance(rng, 30)) {
-            static const RExpr::Kind kOps[] = {RExpr::kAdd, RExpr::kSub, RExpr::kMul, RExpr::kDiv,
-                                               RExpr::kAdd, RExpr::kSub, RExpr::kMul};
-            RExpr::Kind op = kOps[Pick(rng, std::size(kOps))];
+            static const RExpr::Kind Ops[] = {RExpr::Add, RExpr::Sub, RExpr::Mul, RExpr::Div,
+                                              RExpr::Add, RExpr::Sub, RExpr::Mul};
+            RExpr::Kind op = Ops[Pick(rng, std::size(Ops))];
             RExprPtr other = Expr(depth);
-            if (op == RExpr::kDiv && !Chance(rng, 20))
-                other = Node(RExpr::kAdd, Node(RExpr::kMul, other, Num(2)), Num(1));
+            if (op == RExpr::Div && !Chance(rng, 20))
+                other = Node(RExpr::Add, Node(RExpr::Mul, other, Num(2)), Num(1));
             s.expr = Node(op, Var(s.var), other);
         } else {
             s.expr = Expr(depth);
@@ -169,18 +164,18 @@ struct Generator {
     // A full tree, deep enough that the registers for intermediate values run out.
     RExprPtr Deep(int depth) {
         if (depth == 0) return Leaf();
-        static const RExpr::Kind kOps[] = {RExpr::kAdd, RExpr::kSub, RExpr::kMul, RExpr::kDiv};
-        RExpr::Kind op = kOps[Pick(rng, Chance(rng, 90) ? 3 : 4)];
+        static const RExpr::Kind Ops[] = {RExpr::Add, RExpr::Sub, RExpr::Mul, RExpr::Div};
+        RExpr::Kind op = Ops[Pick(rng, Chance(rng, 90) ? 3 : 4)];
         return Node(op, Deep(depth - 1), Deep(depth - 1));
     }
 
     RStmt Statement(int nesting) {
-        if (Chance(rng, 4)) return {RStmt::kOutput, 0, Deep(5), {}, {}, {}};
-        if (Chance(rng, 3)) return {RStmt::kAssign, Assignable(), Deep(5), {}, {}, {}};
+        if (Chance(rng, 4)) return {RStmt::Output, 0, Deep(5), {}, {}, {}};
+        if (Chance(rng, 3)) return {RStmt::Assign, Assignable(), Deep(5), {}, {}, {}};
         int choice = static_cast<int>(Pick(rng, nesting >= 2 ? 6 : 10));
         if (choice <= 2) return Assign(1 + static_cast<int>(Pick(rng, 3)));
         if (choice <= 4)
-            return {RStmt::kOutput, 0, Expr(1 + static_cast<int>(Pick(rng, 3))), {}, {}, {}};
+            return {RStmt::Output, 0, Expr(1 + static_cast<int>(Pick(rng, 3))), {}, {}, {}};
         if (choice == 5) return Chance(rng, 50) ? SmallIf() : Related();
         if (choice <= 7) return If(nesting);
         return Loop(nesting);
@@ -191,33 +186,30 @@ struct Generator {
     // registers a kept part may be in.
     RStmt Related() {
         RExprPtr part = Expr(2);
-        RStmt run{RStmt::kIf, 0, {}, {RCond::kEq, Num(0), Num(0)}, {}, {}};
+        RStmt run{RStmt::If, 0, {}, {RCond::Eq, Num(0), Num(0)}, {}, {}};
         int steps = 2 + static_cast<int>(Pick(rng, 4));
         for (int i = 0; i < steps; ++i) {
             switch (Pick(rng, 5)) {
             case 0:
-                run.body.push_back(
-                    {RStmt::kOutput, 0, Node(RExpr::kAdd, part, Leaf()), {}, {}, {}});
+                run.body.push_back({RStmt::Output, 0, Node(RExpr::Add, part, Leaf()), {}, {}, {}});
                 break;
-            case 1:
-                run.body.push_back(Assign(1));
-                break;
+            case 1: run.body.push_back(Assign(1)); break;
             case 2: { // the digit loop's pair: a remainder and then the quotient
                 int v = Assignable();
                 RExprPtr c = Num(SpecialConstant(rng));
-                RExprPtr q = Node(RExpr::kDiv, Var(v), c);
-                run.body.push_back({RStmt::kAssign,
+                RExprPtr q = Node(RExpr::Div, Var(v), c);
+                run.body.push_back({RStmt::Assign,
                                     Assignable(),
-                                    Node(RExpr::kSub, Var(v), Node(RExpr::kMul, q, c)),
+                                    Node(RExpr::Sub, Var(v), Node(RExpr::Mul, q, c)),
                                     {},
                                     {},
                                     {}});
-                run.body.push_back({RStmt::kAssign, v, q, {}, {}, {}});
+                run.body.push_back({RStmt::Assign, v, q, {}, {}, {}});
                 break;
             }
             default:
                 run.body.push_back(
-                    {RStmt::kAssign, Assignable(), Node(RExpr::kMul, part, Leaf()), {}, {}, {}});
+                    {RStmt::Assign, Assignable(), Node(RExpr::Mul, part, Leaf()), {}, {}, {}});
             }
         }
         return run;
@@ -225,21 +217,21 @@ struct Generator {
 
     // if c then v := e [else v := e'] fi with a small e: a conditional move.
     RStmt SmallIf() {
-        RStmt s{RStmt::kIf, 0, {}, Cond(), {}, {}};
+        RStmt s{RStmt::If, 0, {}, Cond(), {}, {}};
         RStmt then = Assign(1);
         s.body.push_back(then);
         if (Chance(rng, 50)) {
             RStmt other = Assign(1);
             other.var = then.var;
-            s.elseBody.push_back(other);
+            s.else_body.push_back(other);
         }
         return s;
     }
 
     RStmt If(int nesting) {
-        RStmt s{RStmt::kIf, 0, {}, Cond(), {}, {}};
+        RStmt s{RStmt::If, 0, {}, Cond(), {}, {}};
         s.body = Block(nesting + 1, 1 + static_cast<int>(Pick(rng, 2)));
-        if (Chance(rng, 50)) s.elseBody = Block(nesting + 1, 1 + static_cast<int>(Pick(rng, 2)));
+        if (Chance(rng, 50)) s.else_body = Block(nesting + 1, 1 + static_cast<int>(Pick(rng, 2)));
         return s;
     }
 
@@ -247,25 +239,25 @@ struct Generator {
     // after v := a value; the body never assigns v.
     RStmt Loop(int nesting) {
         int v = Assignable();
-        RStmt loop{RStmt::kWhile, 0, {}, {}, {}, {}};
-        RStmt step{RStmt::kAssign, v, {}, {}, {}, {}};
-        RStmt start{RStmt::kAssign, v, {}, {}, {}, {}};
+        RStmt loop{RStmt::While, 0, {}, {}, {}, {}};
+        RStmt step{RStmt::Assign, v, {}, {}, {}, {}};
+        RStmt start{RStmt::Assign, v, {}, {}, {}, {}};
         if (Chance(rng, 50)) {
             start.expr = Num(0);
-            loop.cond = {RCond::kLt, Var(v), Num(1 + static_cast<int64_t>(Pick(rng, 5)))};
-            step.expr = Node(RExpr::kAdd, Var(v), Num(1));
+            loop.cond = {RCond::Lt, Var(v), Num(1 + static_cast<int64_t>(Pick(rng, 5)))};
+            step.expr = Node(RExpr::Add, Var(v), Num(1));
         } else {
             start.expr = Num(EdgeConstant(rng));
-            loop.cond = {RCond::kNe, Var(v), Num(0)};
-            static const int64_t kDivisors[] = {2, -2, 4, 10, -10, 3, 1 << 20};
-            step.expr = Node(RExpr::kDiv, Var(v), Num(kDivisors[Pick(rng, std::size(kDivisors))]));
+            loop.cond = {RCond::Ne, Var(v), Num(0)};
+            static const int64_t Divisors[] = {2, -2, 4, 10, -10, 3, 1 << 20};
+            step.expr = Node(RExpr::Div, Var(v), Num(Divisors[Pick(rng, std::size(Divisors))]));
         }
         frozen.push_back(v);
         loop.body = Block(nesting + 1, 1 + static_cast<int>(Pick(rng, 3)));
         frozen.pop_back();
         loop.body.push_back(step);
         // The start and the loop go out as one if that always holds.
-        RStmt wrapper{RStmt::kIf, 0, {}, {RCond::kEq, Num(0), Num(0)}, {start, loop}, {}};
+        RStmt wrapper{RStmt::If, 0, {}, {RCond::Eq, Num(0), Num(0)}, {start, loop}, {}};
         return wrapper;
     }
 };
@@ -274,14 +266,11 @@ struct Generator {
 
 int Precedence(const RExpr& e) {
     switch (e.kind) {
-    case RExpr::kAdd:
-    case RExpr::kSub:
-        return 1;
-    case RExpr::kMul:
-    case RExpr::kDiv:
-        return 2;
-    default:
-        return 3;
+    case RExpr::Add:
+    case RExpr::Sub: return 1;
+    case RExpr::Mul:
+    case RExpr::Div: return 2;
+    default: return 3;
     }
 }
 
@@ -306,29 +295,26 @@ struct Writer {
     }
 
     void Expr(const RExpr& e) {
-        static const char* const kOps[] = {"", "", "", "+", "-", "*", "/"};
+        static const char* const Ops[] = {"", "", "", "+", "-", "*", "/"};
         switch (e.kind) {
-        case RExpr::kNum:
-            return Number(e.value);
-        case RExpr::kVar:
-            words.push_back(program.names[static_cast<size_t>(e.var)]);
-            return;
-        case RExpr::kNeg:
+        case RExpr::Num: return Number(e.value);
+        case RExpr::Var: words.push_back(program.names[static_cast<size_t>(e.var)]); return;
+        case RExpr::Neg:
             words.push_back("-");
-            return Operand(*e.lhs, Precedence(*e.lhs) < 3 || e.lhs->kind == RExpr::kNum);
+            return Operand(*e.lhs, Precedence(*e.lhs) < 3 || e.lhs->kind == RExpr::Num);
         default:
             // Left-associative: the right operand needs brackets at the same level.
             Operand(*e.lhs, Precedence(*e.lhs) < Precedence(e));
-            words.push_back(kOps[e.kind]);
+            words.push_back(Ops[e.kind]);
             Operand(*e.rhs, Precedence(*e.rhs) <= Precedence(e) ||
-                                (e.rhs->kind == RExpr::kNum && e.rhs->value < 0));
+                                (e.rhs->kind == RExpr::Num && e.rhs->value < 0));
         }
     }
 
     void Cond(const RCond& c) {
-        static const char* const kRels[] = {"=", "<>", "<", ">", "<=", ">="};
+        static const char* const Rels[] = {"=", "<>", "<", ">", "<=", ">="};
         Expr(*c.lhs);
-        words.push_back(kRels[c.rel]);
+        words.push_back(Rels[c.rel]);
         Expr(*c.rhs);
     }
 
@@ -341,31 +327,31 @@ struct Writer {
 
     void Statement(const RStmt& s) {
         switch (s.kind) {
-        case RStmt::kAssign:
+        case RStmt::Assign:
             words.push_back(program.names[static_cast<size_t>(s.var)]);
             words.push_back(":=");
             return Expr(*s.expr);
-        case RStmt::kOutput:
+        case RStmt::Output:
             words.push_back("output");
             words.push_back("(");
             Expr(*s.expr);
             words.push_back(")");
             return;
-        case RStmt::kWhile:
+        case RStmt::While:
             words.push_back("while");
             Cond(s.cond);
             words.push_back("do");
             Block(s.body);
             words.push_back("od");
             return;
-        case RStmt::kIf:
+        case RStmt::If:
             words.push_back("if");
             Cond(s.cond);
             words.push_back("then");
             Block(s.body);
-            if (!s.elseBody.empty()) {
+            if (!s.else_body.empty()) {
                 words.push_back("else");
-                Block(s.elseBody);
+                Block(s.else_body);
             }
             words.push_back("fi");
             return;
@@ -383,26 +369,18 @@ struct Evaluator {
 
     int64_t Value(const RExpr& e) {
         switch (e.kind) {
-        case RExpr::kNum:
-            return e.value;
-        case RExpr::kVar:
-            return vars[static_cast<size_t>(e.var)];
-        case RExpr::kNeg:
-            return static_cast<int64_t>(0 - static_cast<uint64_t>(Value(*e.lhs)));
-        default:
-            break;
+        case RExpr::Num: return e.value;
+        case RExpr::Var: return vars[static_cast<size_t>(e.var)];
+        case RExpr::Neg: return static_cast<int64_t>(0 - static_cast<uint64_t>(Value(*e.lhs)));
+        default: break;
         }
         uint64_t a = static_cast<uint64_t>(Value(*e.lhs));
         uint64_t b = static_cast<uint64_t>(Value(*e.rhs));
         switch (e.kind) {
-        case RExpr::kAdd:
-            return static_cast<int64_t>(a + b);
-        case RExpr::kSub:
-            return static_cast<int64_t>(a - b);
-        case RExpr::kMul:
-            return static_cast<int64_t>(a * b);
-        default:
-            break;
+        case RExpr::Add: return static_cast<int64_t>(a + b);
+        case RExpr::Sub: return static_cast<int64_t>(a - b);
+        case RExpr::Mul: return static_cast<int64_t>(a * b);
+        default: break;
         }
         if (b == 0) throw Stop{};
         if (static_cast<int64_t>(b) == -1) return static_cast<int64_t>(0 - a);
@@ -412,18 +390,12 @@ struct Evaluator {
     bool Holds(const RCond& c) {
         int64_t a = Value(*c.lhs), b = Value(*c.rhs);
         switch (c.rel) {
-        case RCond::kEq:
-            return a == b;
-        case RCond::kNe:
-            return a != b;
-        case RCond::kLt:
-            return a < b;
-        case RCond::kGt:
-            return a > b;
-        case RCond::kLe:
-            return a <= b;
-        case RCond::kGe:
-            break;
+        case RCond::Eq: return a == b;
+        case RCond::Ne: return a != b;
+        case RCond::Lt: return a < b;
+        case RCond::Gt: return a > b;
+        case RCond::Le: return a <= b;
+        case RCond::Ge: break;
         }
         return a >= b;
     }
@@ -434,17 +406,12 @@ struct Evaluator {
 
     void Statement(const RStmt& s) {
         switch (s.kind) {
-        case RStmt::kAssign:
-            vars[static_cast<size_t>(s.var)] = Value(*s.expr);
-            return;
-        case RStmt::kOutput:
-            outcome.out += std::to_string(Value(*s.expr)) + "\n";
-            return;
-        case RStmt::kWhile:
+        case RStmt::Assign: vars[static_cast<size_t>(s.var)] = Value(*s.expr); return;
+        case RStmt::Output: outcome.out += std::to_string(Value(*s.expr)) + "\n"; return;
+        case RStmt::While:
             while (Holds(s.cond)) Block(s.body);
             return;
-        case RStmt::kIf:
-            return Holds(s.cond) ? Block(s.body) : Block(s.elseBody);
+        case RStmt::If: return Holds(s.cond) ? Block(s.body) : Block(s.else_body);
         }
     }
 };
@@ -452,21 +419,21 @@ struct Evaluator {
 } // namespace
 
 RProgram RandomProgram(Rng& rng) {
-    static const char* const kNames[] = {"a", "b", "c", "d", "e", "f", "g", "h",
-                                         "k", "m", "n", "p", "q", "r", "s", "t"};
+    static const char* const Names[] = {"a", "b", "c", "d", "e", "f", "g", "h",
+                                        "k", "m", "n", "p", "q", "r", "s", "t"};
     RProgram program;
     // Up to sixteen variables: beyond nine, some of them live in memory.
     int count =
         Chance(rng, 50) ? 4 + static_cast<int>(Pick(rng, 5)) : 10 + static_cast<int>(Pick(rng, 7));
-    for (int i = 0; i < count; ++i) program.names.push_back(kNames[i]);
+    for (int i = 0; i < count; ++i) program.names.push_back(Names[i]);
     Generator gen{rng, count, {}};
     for (int i = 0; i < count; ++i)
         if (Chance(rng, 60))
-            program.body.push_back({RStmt::kAssign, i, Num(EdgeConstant(rng)), {}, {}, {}});
+            program.body.push_back({RStmt::Assign, i, Num(EdgeConstant(rng)), {}, {}, {}});
     int statements = 4 + static_cast<int>(Pick(rng, 10));
     for (int i = 0; i < statements; ++i) program.body.push_back(gen.Statement(0));
     for (int i = 0; i < count; ++i)
-        if (Chance(rng, 50)) program.body.push_back({RStmt::kOutput, 0, Var(i), {}, {}, {}});
+        if (Chance(rng, 50)) program.body.push_back({RStmt::Output, 0, Var(i), {}, {}, {}});
     return program;
 }
 
@@ -513,7 +480,7 @@ Outcome Evaluate(const RProgram& program) {
     try {
         ev.Block(program.body);
     } catch (const Stop&) {
-        ev.outcome.dividedByZero = true;
+        ev.outcome.divided_by_zero = true;
     }
     return ev.outcome;
 }

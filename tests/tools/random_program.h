@@ -12,7 +12,7 @@
 namespace tooltest {
 
 struct RExpr {
-    enum Kind { kNum, kVar, kNeg, kAdd, kSub, kMul, kDiv } kind;
+    enum Kind { Num, Var, Neg, Add, Sub, Mul, Div } kind;
     int64_t value = 0;
     int var = 0;
     std::shared_ptr<const RExpr> lhs, rhs; // shared: a part may stand twice
@@ -20,16 +20,16 @@ struct RExpr {
 using RExprPtr = std::shared_ptr<const RExpr>;
 
 struct RCond {
-    enum Rel { kEq, kNe, kLt, kGt, kLe, kGe } rel;
+    enum Rel { Eq, Ne, Lt, Gt, Le, Ge } rel;
     RExprPtr lhs, rhs;
 };
 
 struct RStmt {
-    enum Kind { kAssign, kOutput, kWhile, kIf } kind;
+    enum Kind { Assign, Output, While, If } kind;
     int var = 0;
     RExprPtr expr;
     RCond cond;
-    std::vector<RStmt> body, elseBody;
+    std::vector<RStmt> body, else_body;
 };
 
 struct RProgram {
@@ -40,7 +40,7 @@ struct RProgram {
 // What a run prints, and how it ends.
 struct Outcome {
     std::string out;
-    bool dividedByZero = false;
+    bool divided_by_zero = false;
 };
 
 // A program that ends: its loops count a variable up to a small bound or

@@ -1,16 +1,17 @@
 // The generated program's output: collected in a buffer and written at the
 // end, before the division-by-zero message and when the buffer is full;
 // line by line to a terminal; and a failed write never a crash.
-#include "workdir.h"
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "workdir.h"
 
 namespace tooltest {
 namespace {
@@ -43,7 +44,7 @@ TEST(Output, IsWrittenBeforeTheDivisionByZeroMessage) {
     Workdir dir;
     Build(dir, {"begin output(1); output(22); x := 0; output(333 / x) end"});
     RunOptions together;
-    together.errToOut = true;
+    together.err_to_out = true;
     RunResult run = dir.Run(dir.Path("Zero.com"), {}, together);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "1\n22\nДеление на ноль\n");
@@ -55,11 +56,11 @@ TEST(Output, AFailedWriteIsNoCrash) {
     struct Case {
         const char* name;
         RunOptions::Out out;
-        bool ignoreSigpipe;
+        bool ignore_sigpipe;
         int signal;
-    } cases[] = {{"closed", RunOptions::Out::kClosed, false, 0},
-                 {"pipe without reader", RunOptions::Out::kBrokenPipe, false, SIGPIPE},
-                 {"same, SIGPIPE ignored", RunOptions::Out::kBrokenPipe, true, 0}};
+    } cases[] = {{"closed", RunOptions::Out::Closed, false, 0},
+                 {"pipe without reader", RunOptions::Out::BrokenPipe, false, SIGPIPE},
+                 {"same, SIGPIPE ignored", RunOptions::Out::BrokenPipe, true, 0}};
     for (const Case& c : cases) {
         for (bool divide : {false, true}) {
             Workdir dir;
@@ -67,7 +68,7 @@ TEST(Output, AFailedWriteIsNoCrash) {
                         divide ? "  output(1 / (i - i))" : "  output(i)", "end"});
             RunOptions options;
             options.out = c.out;
-            options.ignoreSigpipe = c.ignoreSigpipe;
+            options.ignore_sigpipe = c.ignore_sigpipe;
             RunResult run = dir.Run(dir.Path("Zero.com"), {}, options);
             SCOPED_TRACE(std::string(c.name) + (divide ? ", dividing by zero" : ""));
             EXPECT_EQ(run.signal, c.signal);
@@ -84,7 +85,7 @@ TEST(Output, ToAFullDiskIsNoCrash) {
     Build(dir, {"begin i := 0; while i < 50000 do output(i); i := i + 1 od end"});
     dir.FillUp();
     RunOptions options;
-    options.outFile = dir.Path("out.txt");
+    options.out_file = dir.Path("out.txt");
     RunResult run = dir.Run(dir.Path("Zero.com"), {}, options);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 0);

@@ -1,28 +1,29 @@
 #include "workdir.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace tooltest {
 
 namespace fs = std::filesystem;
 
 bool IsDocumentedStatus(int status) {
-    static const int kStatuses[] = {0,   1,   2,   3,   145, 201, 202, 203, 240, 241, 242,
-                                    243, 245, 246, 247, 249, 250, 251, 252, 253, 254, 255};
-    for (int s : kStatuses)
+    static const int Statuses[] = {0,   1,   2,   3,   145, 201, 202, 203, 240, 241, 242,
+                                   243, 245, 246, 247, 249, 250, 251, 252, 253, 254, 255};
+    for (int s : Statuses)
         if (s == status) return true;
     return false;
 }
@@ -68,28 +69,25 @@ std::string ReadPath(const std::string& path) {
 }
 
 // In the child: descriptor 1 as the options ask; false when it cannot be set.
-bool SetUpOutput(const RunOptions& options, const std::string& outPath) {
+bool SetUpOutput(const RunOptions& options, const std::string& out_path) {
     switch (options.out) {
-    case RunOptions::Out::kClosed:
-        close(1);
-        return true;
-    case RunOptions::Out::kBrokenPipe: {
+    case RunOptions::Out::Closed: close(1); return true;
+    case RunOptions::Out::BrokenPipe: {
         int fds[2];
         if (pipe(fds) != 0) return false;
         close(fds[0]); // no reader, before anything is written
         return dup2(fds[1], 1) == 1 && close(fds[1]) == 0;
     }
-    case RunOptions::Out::kFile:
-        break;
+    case RunOptions::Out::File: break;
     }
-    std::string path = options.outFile.empty() ? outPath : options.outFile;
+    std::string path = options.out_file.empty() ? out_path : options.out_file;
     int out = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     return out >= 0 && dup2(out, 1) == 1;
 }
 
 } // namespace
 
-Workdir::Workdir() : dir_(MakeTempDir("tnktools")), outDir_(MakeTempDir("tnkout")) {}
+Workdir::Workdir() : dir_(MakeTempDir("tnktools")), out_dir_(MakeTempDir("tnkout")) {}
 
 Workdir::Workdir(size_t bytes) : Workdir() {
     std::string size = "size=" + std::to_string(bytes);
@@ -100,7 +98,7 @@ Workdir::~Workdir() {
     if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
     std::error_code ec;
     fs::remove_all(dir_, ec);
-    fs::remove_all(outDir_, ec);
+    fs::remove_all(out_dir_, ec);
 }
 
 void Workdir::Write(const std::string& name, const std::string& bytes) const {
@@ -150,28 +148,28 @@ bool Workdir::Scanned(const std::vector<std::string>& rows) const {
 
 RunResult Workdir::Run(const std::string& exe, const std::vector<std::string>& args,
                        const RunOptions& options) const {
-    std::string outPath = outDir_ + "/stdout", errPath = outDir_ + "/stderr";
-    std::remove(outPath.c_str());
+    std::string out_path = out_dir_ + "/stdout", err_path = out_dir_ + "/stderr";
+    std::remove(out_path.c_str());
     pid_t pid = fork();
     if (pid == 0) {
         // A runaway program ends here rather than hang the test.
         rlimit cpu{10, 10};
         setrlimit(RLIMIT_CPU, &cpu);
         alarm(30);
-        if (options.fileSizeLimit >= 0) {
-            rlim_t limit = static_cast<rlim_t>(options.fileSizeLimit);
+        if (options.file_size_limit >= 0) {
+            rlim_t limit = static_cast<rlim_t>(options.file_size_limit);
             rlimit fsize{limit, limit};
             setrlimit(RLIMIT_FSIZE, &fsize);
         }
-        if (options.ignoreSigpipe) signal(SIGPIPE, SIG_IGN);
+        if (options.ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
         ::umask(options.umask);
         int in = open("/dev/null", O_RDONLY);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || err < 0 || chdir(dir_.c_str()) != 0) _exit(126);
         dup2(in, 0);
         dup2(err, 2);
-        if (!SetUpOutput(options, outPath)) _exit(126);
-        if (options.errToOut) dup2(1, 2);
+        if (!SetUpOutput(options, out_path)) _exit(126);
+        if (options.err_to_out) dup2(1, 2);
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -189,8 +187,8 @@ RunResult Workdir::Run(const std::string& exe, const std::vector<std::string>& a
     waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
-    r.out = ReadPath(outPath);
-    r.err = options.errToOut ? "" : ReadPath(errPath);
+    r.out = ReadPath(out_path);
+    r.err = options.err_to_out ? "" : ReadPath(err_path);
     return r;
 }
 

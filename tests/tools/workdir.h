@@ -21,15 +21,15 @@ struct CompileResult {
 // How a program is started besides its arguments.
 struct RunOptions {
     unsigned umask = 022;
-    long fileSizeLimit = -1; // RLIMIT_FSIZE in bytes; -1 leaves it as it is
+    long file_size_limit = -1; // RLIMIT_FSIZE in bytes; -1 leaves it as it is
     enum class Out {
-        kFile,       // standard output into a file, read back as `out`
-        kClosed,     // descriptor 1 closed
-        kBrokenPipe, // a pipe whose reading end is already closed
-    } out = Out::kFile;
-    std::string outFile; // kFile: this path instead of the file read back as `out`
-    bool ignoreSigpipe = false;
-    bool errToOut = false; // standard error into the same file as the output
+        File,       // standard output into a file, read back as `out`
+        Closed,     // descriptor 1 closed
+        BrokenPipe, // a pipe whose reading end is already closed
+    } out = Out::File;
+    std::string out_file; // File: this path instead of the file read back as `out`
+    bool ignore_sigpipe = false;
+    bool err_to_out = false; // standard error into the same file as the output
 };
 
 // The exit statuses that the tools are documented to end with.
@@ -81,7 +81,7 @@ class Workdir {
 
   private:
     std::string dir_;
-    std::string outDir_; // where Run keeps the output it reads back
+    std::string out_dir_; // where Run keeps the output it reads back
     bool mounted_ = false;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "harness.h"
-#include "ui/child_console.h"
+#include "term/child_console.h"
 #include "ui/console.h"
 
 using namespace ternok;
@@ -23,7 +23,7 @@ void Begin(int x = 1, int y = 1) {
     con::textcolor(9);
     con::textbackground(0);
     con::clrscr();
-    con::set_screen_cursor(x, y);
+    con::move_cursor(x, y);
     BeginChildScreen();
 }
 
@@ -31,7 +31,7 @@ void Begin(int x = 1, int y = 1) {
 
 TEST(ChildScreen, StartsAtTheConsoleCursorAndKeepsCellAttributes) {
     Begin(45, 2);
-    con::mutable_screen().at(46, 2).attr = MakeAttr(4, 0); // red like a title
+    con::put_cell(46, 2, Cell{' ', MakeAttr(4, 0)}); // red like a title
     Feed("ab\r\ncd");
     EndChildScreen();
     EXPECT_EQ(Row(2, 45, 46), "ab");
@@ -89,8 +89,8 @@ TEST(ChildScreen, ACharacterCutBetweenTwoPiecesStaysWhole) {
 
 TEST(ChildScreen, LineFeedOnTheLastRowScrollsTheWholeScreen) {
     Begin(1, 25);
-    con::mutable_screen().at(1, 1).ch = 'T';
-    con::mutable_screen().at(1, 2).ch = 'S';
+    con::put_cell(1, 1, Cell{'T', At(1, 1).attr});
+    con::put_cell(1, 2, Cell{'S', At(1, 2).attr});
     con::textcolor(4); // a title's colour: blank rows keep the cleared screen's
     Feed("last\r\nnew\x1b[K");
     EndChildScreen();

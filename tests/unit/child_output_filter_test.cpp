@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "ui/child_console.h"
-#include "ui/child_output_filter.h"
+#include "term/child_console.h"
+#include "term/child_output_filter.h"
 #include "ui/console.h"
 
 using namespace ternok;

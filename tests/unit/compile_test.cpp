@@ -1,12 +1,13 @@
 // Compile with fake translator tools: the success screen, the temporary
 // files byte for byte, the executable's name, and each failure with the
 // file it names and the code it reports.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <sys/stat.h>
 
 #include "editor/grid.h"
 #include "fake_programs.h"

@@ -181,6 +181,66 @@ TEST(Console, GetchPresentsTheHardwareCursorAndReturnsCodes) {
     EXPECT_THROW(con::getch(), ScriptEnd);
 }
 
+// The cells a terminal draws with: what moves is taken from where it was
+// before the move, whichever way it goes, and nothing outside the rectangle
+// changes.
+TEST(Console, ScrollRectMovesOnlyItsRectangle) {
+    struct Case {
+        int x1, y1, x2, y2, rows, cols;
+    } cases[] = {
+        {3, 2, 6, 5, 1, 0},  {3, 2, 6, 5, -1, 0},   {3, 2, 6, 5, 0, 1},   {3, 2, 6, 5, 0, -2},
+        {3, 2, 6, 5, 1, -1}, {3, 2, 6, 5, 9, 0},    {1, 1, 80, 25, 1, 0}, {1, 3, 80, 6, -2, 0},
+        {1, 3, 80, 6, 4, 0}, {1, 1, 80, 25, 0, 79},
+    };
+    const Cell blank{'.', MakeAttr(2, 1)};
+    auto pattern = [](int x, int y) {
+        return Cell{static_cast<uint8_t>('A' + (x + 3 * y) % 26), static_cast<uint8_t>(y % 8)};
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        for (int y = 1; y <= ScreenHeight; ++y)
+            for (int x = 1; x <= ScreenWidth; ++x) con::put_cell(x, y, pattern(x, y));
+        con::scroll_rect(c.x1, c.y1, c.x2, c.y2, c.rows, c.cols, blank);
+        auto inside = [&](int x, int y) {
+            return x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
+        };
+        for (int y = 1; y <= ScreenHeight; ++y)
+            for (int x = 1; x <= ScreenWidth; ++x) {
+                Cell want = !inside(x, y)                    ? pattern(x, y)
+                            : inside(x + c.cols, y + c.rows) ? pattern(x + c.cols, y + c.rows)
+                                                             : blank;
+                ASSERT_EQ(At(x, y), want) << c.x1 << "," << c.y1 << " " << c.rows << "/" << c.cols
+                                          << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(Console, CellsAndTheCursorOffTheScreenAreIgnored) {
+    Fresh();
+    con::gotoxy(5, 6);
+    for (auto [x, y] : {std::pair{0, 1}, {81, 1}, {1, 0}, {1, 26}}) {
+        con::put_cell(x, y, Cell{'x', MakeAttr(4, 0)});
+        con::move_cursor(x, y);
+    }
+    for (int y = 1; y <= ScreenHeight; ++y) EXPECT_EQ(Trim(Row(y)), "") << y;
+    EXPECT_EQ(con::screen_x(), 5);
+    EXPECT_EQ(con::screen_y(), 6);
+    con::put_cell(80, 25, Cell{'z', MakeAttr(4, 0)});
+    con::move_cursor(80, 25);
+    EXPECT_EQ(Row(25, 80, 80), "z");
+    EXPECT_EQ(Fg(80, 25), 4);
+    EXPECT_EQ(con::screen_x(), 80);
+    EXPECT_EQ(con::screen_y(), 25);
+}
+
+TEST(Console, KeyWaitTakesAnExtendedKeyWhole) {
+    auto& backend = Fresh(Right(1) + Keys("a"));
+    EXPECT_EQ(KeyWait(), 0);
+    EXPECT_EQ(backend.keys_read, 2);
+    EXPECT_EQ(KeyWait(), 'a');
+    EXPECT_EQ(backend.keys_read, 3);
+}
+
 TEST(Cp866, LiteralsConvertAtCompileTime) {
     static_assert("А"_cp[0] == static_cast<char>(128));
     static_assert("я"_cp[0] == static_cast<char>(239));

@@ -120,6 +120,15 @@ TEST(Typing, FullRowRefusesKeysWhereverTheCursorIs) {
     EXPECT_EQ(XPos, 3);
 }
 
+TEST(Typing, AtColumn0TheLastTextCellMovesIntoColumn77) {
+    std::string row(77, 'a');
+    row[76] = 'z';
+    Edit({{0, row}}, {0, 0}, Keys(" "));
+    EXPECT_EQ(Cell866(0, 0), ' ');
+    EXPECT_EQ(Cell866(0, 77), 'z');
+    EXPECT_EQ(XPos, 1);
+}
+
 TEST(Typing, LastColumnTakesOneCharacterAndTheCursorStays) {
     Edit({}, {0, 77}, Keys("ab"));
     EXPECT_EQ(Cell866(0, 77), 'a');
@@ -326,13 +335,4 @@ TEST(Grid, BlankRowsAndTheLastNonBlankRow) {
     }
     Cell866(3, 10) = 255; // the CP866 no-break space is not blank
     EXPECT_EQ(zerostring(3), 0);
-}
-
-TEST(Typing, AtColumn0TheLastTextCellMovesIntoColumn77) {
-    std::string row(77, 'a');
-    row[76] = 'z';
-    Edit({{0, row}}, {0, 0}, Keys(" "));
-    EXPECT_EQ(Cell866(0, 0), ' ');
-    EXPECT_EQ(Cell866(0, 77), 'z');
-    EXPECT_EQ(XPos, 1);
 }

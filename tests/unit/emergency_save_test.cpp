@@ -13,8 +13,8 @@
 
 #include "app/mainloop.h"
 #include "commands/emergency_save.h"
+#include "commands/file_ops.h"
 #include "commands/safe_save.h"
-#include "commands/textfile.h"
 #include "editor/grid.h"
 #include "harness.h"
 #include "ui/console.h"

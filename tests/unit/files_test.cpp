@@ -13,11 +13,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "commands/commands.h"
-#include "commands/textfile.h"
+#include "commands/file_ops.h"
 #include "editor/grid.h"
 #include "harness.h"
 #include "platform/terminal_signals.h"
@@ -61,6 +62,7 @@ std::string Joined(const std::vector<std::string>& lines, const std::string& end
 // A grid with text and the cursor away from the start, to see what a
 // command changes.
 void SomeText() {
+    FillGridWithSpaces();
     SetGrid(0, 0, "old text");
     SetGrid(5, 3, "more");
     XPos = 4;
@@ -74,6 +76,31 @@ bool UnchangedSomeText() {
            XPos == 4 && YPos == 2 && NumberFirstLine == 1 &&
            std::string(ProgramFileName) == "old.tnk";
 }
+
+// Runs `command` (PointRead, PointSave, ...) with `keys` on the text of
+// SomeText, once `prepare` (more text, a fault) has been done. Returns the
+// exit status or -1.
+int OnSomeText(std::vector<int> keys, void (*command)(),
+               const std::function<void()>& prepare = nullptr) {
+    return RunWithKeys(std::move(keys), [&] {
+        SomeText();
+        if (prepare) prepare();
+        command();
+    });
+}
+
+// Saves a grid that holds only `text` in row 0, `saves` times, with `keys`
+// for the prompts.
+int SaveRow(std::vector<int> keys, const std::string& text, int saves = 1) {
+    return RunWithKeys(std::move(keys), [&] {
+        FillGridWithSpaces();
+        SetGrid(0, 0, text);
+        for (int i = 0; i < saves; ++i) PointSave();
+    });
+}
+
+// The backend of the last run.
+ScriptedBackend& LastBackend() { return static_cast<ScriptedBackend&>(*con::attached()); }
 
 // Screen row y without its trailing blanks.
 std::string Line(int y) {
@@ -91,11 +118,7 @@ bool ShowsError(int code) {
 // ---- New ---------------------------------------------------------------------------
 
 TEST(New, BlankGridDefaultNameCursorHome) {
-    RunWithKeys({}, [] {
-        FillGridWithSpaces();
-        SomeText();
-        PointNew();
-    });
+    OnSomeText({}, PointNew);
     EXPECT_EQ(LastNonBlankRow(), -1);
     EXPECT_STREQ(ProgramFileName, "Zero.tnk");
     EXPECT_EQ(XPos + YPos + NumberFirstLine, 0);
@@ -134,11 +157,7 @@ TEST(Save, WritesRecordsUpToTheLastNonBlankRow) {
 
 TEST(Save, AdoptsTheNameAndKeepsTheCursor) {
     ScratchDir dir;
-    RunWithKeys(Name("p.tnk"), [] {
-        FillGridWithSpaces();
-        SomeText();
-        PointSave();
-    });
+    OnSomeText(Name("p.tnk"), PointSave);
     EXPECT_STREQ(ProgramFileName, "p.tnk");
     EXPECT_EQ(Row(4, 1, 11), "╔══ p.tnk ═");
     EXPECT_EQ(XPos, 4);
@@ -148,11 +167,7 @@ TEST(Save, AdoptsTheNameAndKeepsTheCursor) {
 
 TEST(Save, CancelledWritesNothing) {
     ScratchDir dir;
-    RunWithKeys(Keys("x") + Esc, [] {
-        FillGridWithSpaces();
-        SomeText();
-        PointSave();
-    });
+    OnSomeText(Keys("x") + Esc, PointSave);
     EXPECT_TRUE(DirNames().empty());
     EXPECT_TRUE(UnchangedSomeText());
 }
@@ -161,11 +176,7 @@ TEST(Save, ReplacesAnOldFileKeepingItsPermissionBits) {
     ScratchDir dir;
     MakeFile("p.tnk", "old content that is longer than the new one\n\r");
     chmod("p.tnk", 0640);
-    RunWithKeys(Name("p.tnk"), [] {
-        FillGridWithSpaces();
-        SetGrid(0, 0, "new");
-        PointSave();
-    });
+    SaveRow(Name("p.tnk"), "new");
     EXPECT_EQ(FileBytes("p.tnk"), Record("new"));
     struct stat st;
     ASSERT_EQ(stat("p.tnk", &st), 0);
@@ -179,12 +190,7 @@ TEST(Save, WritesThroughASymbolicLinkToItsTarget) {
     MakeFile("sub/real.tnk", "old");
     ASSERT_EQ(symlink("sub/real.tnk", "link.tnk"), 0);
     ASSERT_EQ(symlink("missing.tnk", "sub/dangling.tnk"), 0);
-    RunWithKeys(Name("link.tnk") + Name("sub/dangling.tnk"), [] {
-        FillGridWithSpaces();
-        SetGrid(0, 0, "new");
-        PointSave();
-        PointSave();
-    });
+    SaveRow(Name("link.tnk") + Name("sub/dangling.tnk"), "new", 2);
     struct stat st;
     ASSERT_EQ(lstat("link.tnk", &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -194,21 +200,10 @@ TEST(Save, WritesThroughASymbolicLinkToItsTarget) {
               (std::vector<std::string>{"dangling.tnk", "missing.tnk", "real.tnk"}));
 }
 
-TEST(Save, ADeviceIsWrittenDirectlyNeverReplaced) {
-    RunWithKeys(Name("/dev/null"), [] {
-        FillGridWithSpaces();
-        SetGrid(0, 0, "x");
-        PointSave();
-    });
-    EXPECT_STREQ(ProgramFileName, "/dev/null");
-    struct stat st;
-    ASSERT_EQ(stat("/dev/null", &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
-}
-
-// A save to a character device may have written onto the editor's own
-// terminal: the screen is drawn again in full, also after a failure.
-TEST(Save, ADeviceIsFollowedByAFullRepaint) {
+// A device is written as it is, never replaced. A save to a character
+// device may have written onto the editor's own terminal: the screen is
+// drawn again in full, also after a failure.
+TEST(Save, ADeviceIsWrittenDirectlyAndFollowedByAFullRepaint) {
     ScratchDir dir;
     MakeFile("plain.tnk", "");
     ASSERT_EQ(symlink("/dev/null", "link"), 0);
@@ -223,29 +218,16 @@ TEST(Save, ADeviceIsFollowedByAFullRepaint) {
         {"plain.tnk", 0, false},
     };
     for (const Case& c : cases) {
-        ScriptedBackend* backend = nullptr;
-        RunWithKeys(Name(c.name), [&] {
-            backend = &static_cast<ScriptedBackend&>(*con::attached());
-            FillGridWithSpaces();
-            SetGrid(0, 0, "x");
-            PointSave();
-        });
-        EXPECT_EQ(backend->invalidations, c.repaints) << c.name;
+        SaveRow(Name(c.name), "x");
+        EXPECT_EQ(LastBackend().invalidations, c.repaints) << c.name;
         EXPECT_EQ(ShowsError(203), c.error) << c.name;
+        if (!c.error) {
+            EXPECT_STREQ(ProgramFileName, c.name);
+        }
     }
-}
-
-// Nobody reads the FIFO: a wait for a reader would hang the editor.
-TEST(Save, AFifoWithoutAReaderIsAFailureNotAHang) {
-    ScratchDir dir;
-    ASSERT_EQ(mkfifo("fifo", 0644), 0);
-    RunWithKeys(Name("fifo"), [] {
-        FillGridWithSpaces();
-        SomeText();
-        PointSave();
-    });
-    EXPECT_TRUE(ShowsError(203));
-    EXPECT_TRUE(UnchangedSomeText());
+    struct stat st;
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 // The editor ignores the signals that a write to a pipe nobody reads and
@@ -268,12 +250,7 @@ TEST(Save, BeyondTheFileSizeLimitIs203) {
     rlimit small = before;
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    RunWithKeys(Name("p.tnk"), [] {
-        FillGridWithSpaces();
-        SomeText();
-        SetGrid(107, 0, "8640 bytes in all");
-        PointSave();
-    });
+    OnSomeText(Name("p.tnk"), PointSave, [] { SetGrid(107, 0, "8640 bytes in all"); });
     setrlimit(RLIMIT_FSIZE, &before);
     EXPECT_TRUE(ShowsError(203));
     EXPECT_EQ(FileBytes("p.tnk"), Record("old"));
@@ -288,36 +265,32 @@ TEST(Save, AFifoWhoseReaderLeftIs203) {
     ASSERT_EQ(mkfifo("fifo", 0644), 0);
     static int reader;
     reader = open("fifo", O_RDONLY | O_NONBLOCK);
-    RunWithKeys(Name("fifo"), [] {
-        FillGridWithSpaces();
-        SomeText();
+    OnSomeText(Name("fifo"), PointSave, [] {
         Files.write = [](int fd, const void* b, size_t n) -> ssize_t {
             if (reader >= 0) close(reader);
             reader = -1;
             return ::write(fd, b, n);
         };
-        PointSave();
     });
     ResetFileOps();
     EXPECT_TRUE(ShowsError(203));
     EXPECT_TRUE(UnchangedSomeText());
 }
 
+// No name, a directory, a folder that does not exist, a FIFO that nobody
+// reads (a wait for a reader would hang the editor).
 TEST(Save, ANameThatCannotBeWrittenShows203) {
     ScratchDir dir;
     mkdir("adir", 0755);
-    for (const char* name : {"", "adir", "nodir/x.tnk"}) {
-        RunWithKeys(Name(name), [] {
-            FillGridWithSpaces();
-            SomeText();
-            PointSave();
-        });
+    ASSERT_EQ(mkfifo("fifo", 0644), 0);
+    for (const char* name : {"", "adir", "nodir/x.tnk", "fifo"}) {
+        OnSomeText(Name(name), PointSave);
         EXPECT_TRUE(ShowsError(203)) << name;
         EXPECT_EQ(Row(7, 1, 6 + static_cast<int>(std::strlen(name))), "    - " + std::string(name))
             << name;
         EXPECT_TRUE(UnchangedSomeText()) << name;
     }
-    EXPECT_EQ(DirNames(), std::vector<std::string>{"adir"});
+    EXPECT_EQ(DirNames(), (std::vector<std::string>{"adir", "fifo"}));
 }
 
 // Every step of putting the new file in place may fail; the old file must
@@ -358,12 +331,7 @@ TEST(Save, AnyFailureLeavesTheOldFileAndShows203) {
     for (const Fault& f : faults) {
         ScratchDir dir;
         MakeFile("p.tnk", Record("old"));
-        RunWithKeys(Name("p.tnk") + Enter, [&] {
-            FillGridWithSpaces();
-            SomeText();
-            f.inject();
-            PointSave();
-        });
+        OnSomeText(Name("p.tnk") + Enter, PointSave, [&] { f.inject(); });
         EXPECT_EQ(FileBytes("p.tnk"), Record("old")) << f.what;
         EXPECT_EQ(DirNames(), std::vector<std::string>{"p.tnk"}) << f.what;
         EXPECT_TRUE(UnchangedSomeText()) << f.what;
@@ -375,12 +343,7 @@ TEST(Save, AnyFailureLeavesTheOldFileAndShows203) {
 TEST(Save, ShowsTheErrorScreenUntilAKey) {
     ScratchDir dir;
     MakeFile("p.tnk", Record("old"));
-    RunWithKeys(Name("p.tnk"), [] {
-        FillGridWithSpaces();
-        SomeText();
-        Files.fsync = [](int) { return errno = EIO, -1; };
-        PointSave();
-    });
+    OnSomeText(Name("p.tnk"), PointSave, [] { Files.fsync = [](int) { return errno = EIO, -1; }; });
     EXPECT_TRUE(ShowsError(203));
     EXPECT_EQ(Line(7), "    - p.tnk");
     EXPECT_EQ(Row(8, 1, 17), "    - для записи.");
@@ -403,12 +366,7 @@ TEST(Save, AFullFileSystemLeavesTheOldFile) {
     while (write(fd, block.data(), 1) > 0) {
     }
     close(fd);
-    RunWithKeys(Name("fs/p.tnk"), [] {
-        FillGridWithSpaces();
-        SomeText();
-        SetGrid(107, 0, "the whole grid is written");
-        PointSave();
-    });
+    OnSomeText(Name("fs/p.tnk"), PointSave, [] { SetGrid(107, 0, "the whole grid is written"); });
     bool shown = ShowsError(203);
     std::string old = FileBytes("fs/p.tnk");
     std::vector<std::string> names = DirNames("fs");
@@ -459,11 +417,7 @@ TEST(Read, MapsTheFileIntoTheGrid) {
     for (const Case& c : cases) {
         ScratchDir dir;
         MakeFile("in.tnk", c.bytes);
-        int status = RunWithKeys(Name("in.tnk"), [] {
-            FillGridWithSpaces();
-            SomeText();
-            PointRead();
-        });
+        int status = OnSomeText(Name("in.tnk"), PointRead);
         EXPECT_EQ(status, -1) << c.what;
         EXPECT_EQ(GridRows(), c.rows) << c.what;
         EXPECT_FALSE(ShowsError(202)) << c.what;
@@ -476,18 +430,10 @@ TEST(Read, ATextLongerThanTheGridShows202AndKeepsItsFirstRows) {
     for (const char* end : {"\r\n", "\n"}) {
         ScratchDir dir;
         MakeFile("long.tnk", Joined(Lines(109), end) + Joined(Lines(5, "more "), end));
-        RunWithKeys(Name("long.tnk"), [] {
-            FillGridWithSpaces();
-            SomeText();
-            PointRead();
-        });
+        OnSomeText(Name("long.tnk"), PointRead);
         EXPECT_TRUE(ShowsError(202)) << Utf8(end); // waits for its key
         EXPECT_EQ(Line(7), "    - long.tnk");
-        RunWithKeys(Name("long.tnk") + Enter, [] {
-            FillGridWithSpaces();
-            SomeText();
-            PointRead();
-        });
+        OnSomeText(Name("long.tnk") + Enter, PointRead);
         EXPECT_EQ(GridRows(), Lines(108));
         EXPECT_STREQ(ProgramFileName, "long.tnk");
         EXPECT_EQ(XPos + YPos + NumberFirstLine, 0);
@@ -499,11 +445,7 @@ TEST(Read, ATextLongerThanTheGridShows202AndKeepsItsFirstRows) {
 TEST(Read, AFileThatCannotBeOpenedShows201AndChangesNothing) {
     ScratchDir dir;
     for (const char* name : {"missing.tnk", ""}) {
-        RunWithKeys(Name(name), [] {
-            FillGridWithSpaces();
-            SomeText();
-            PointRead();
-        });
+        OnSomeText(Name(name), PointRead);
         EXPECT_TRUE(ShowsError(201)) << name;
         EXPECT_EQ(Row(7, 1, 6 + static_cast<int>(std::strlen(name))), "    - " + std::string(name));
         EXPECT_EQ(Row(8, 1, 17), "    - для чтения.");
@@ -514,11 +456,7 @@ TEST(Read, AFileThatCannotBeOpenedShows201AndChangesNothing) {
 TEST(Read, CancelledChangesNothing) {
     ScratchDir dir;
     MakeFile("in.tnk", "text");
-    RunWithKeys(Keys("x") + Esc, [] {
-        FillGridWithSpaces();
-        SomeText();
-        PointRead();
-    });
+    OnSomeText(Keys("x") + Esc, PointRead);
     EXPECT_TRUE(UnchangedSomeText());
 }
 
@@ -528,9 +466,7 @@ TEST(Read, AReadErrorLeavesEverythingAsItWas) {
     ScratchDir dir;
     MakeFile("in.tnk", Joined(Lines(100), "\r\n"));
     for (bool after_some : {false, true}) {
-        RunWithKeys(Name("in.tnk"), [&] {
-            FillGridWithSpaces();
-            SomeText();
+        OnSomeText(Name("in.tnk"), PointRead, [&] {
             if (after_some)
                 Files.read = [](int fd, void* buf, size_t) -> ssize_t {
                     static int calls = 0;
@@ -539,7 +475,6 @@ TEST(Read, AReadErrorLeavesEverythingAsItWas) {
                 };
             else
                 Files.read = [](int, void*, size_t) -> ssize_t { return errno = EIO, -1; };
-            PointRead();
         });
         EXPECT_TRUE(ShowsError(201)) << after_some;
         EXPECT_EQ(Line(7), "    - in.tnk");
@@ -547,23 +482,13 @@ TEST(Read, AReadErrorLeavesEverythingAsItWas) {
     }
 }
 
-TEST(Read, ADirectoryIsARead201) {
-    ScratchDir dir;
-    mkdir("adir", 0755);
-    RunWithKeys(Name("adir"), [] {
-        FillGridWithSpaces();
-        SomeText();
-        PointRead();
-    });
-    EXPECT_TRUE(ShowsError(201));
-    EXPECT_TRUE(UnchangedSomeText());
-}
-
 // Anything but a regular file would keep Read waiting (a FIFO without a
-// writer, a terminal) or reading for ever (/dev/zero): 201 at once, with
-// the text, the cursor and the name as they were.
+// writer, a terminal) or reading for ever (/dev/zero), or is no text at all
+// (a directory): 201 at once, with the text, the cursor and the name as
+// they were.
 TEST(Read, OnlyARegularFileIsRead) {
     ScratchDir dir;
+    mkdir("adir", 0755);
     ASSERT_EQ(mkfifo("fifo", 0644), 0);
     ASSERT_EQ(symlink("fifo", "link"), 0);
     int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -572,13 +497,9 @@ TEST(Read, OnlyARegularFileIsRead) {
     ASSERT_EQ(unlockpt(master), 0);
     std::string terminal = ptsname(master);
     alarm(30); // a Read that waits ends the test here
-    for (std::string name : {std::string("fifo"), std::string("link"), std::string("/dev/zero"),
-                             std::string("/dev/null"), terminal}) {
-        RunWithKeys(Name(name), [] {
-            FillGridWithSpaces();
-            SomeText();
-            PointRead();
-        });
+    for (std::string name : {std::string("adir"), std::string("fifo"), std::string("link"),
+                             std::string("/dev/zero"), std::string("/dev/null"), terminal}) {
+        OnSomeText(Name(name), PointRead);
         EXPECT_TRUE(ShowsError(201)) << name;
         EXPECT_TRUE(UnchangedSomeText()) << name;
     }
@@ -628,15 +549,12 @@ TEST(Read, HolesAndRunsOfZeroBytesAreDroppedLikeAnyZeroByte) {
                 ASSERT_EQ(ftruncate(fd, c.size), 0);
             }
             close(fd);
-            RunWithKeys(Name("in.tnk") + Enter, [&] {
-                FillGridWithSpaces();
-                SomeText();
+            OnSomeText(Name("in.tnk") + Enter, PointRead, [&] {
                 if (!holes_known)
                     Files.lseek = [](int fd, off_t at, int whence) -> off_t {
                         if (whence == SEEK_DATA || whence == SEEK_HOLE) return errno = EINVAL, -1;
                         return ::lseek(fd, at, whence);
                     };
-                PointRead();
             });
             std::vector<std::string> rows = c.rows;
             if (rows.empty() && !c.pieces.empty()) { // the first 108 rows of a text too long

@@ -33,7 +33,7 @@ class ScriptedBackend : public Backend {
     std::vector<int> script;
     size_t next = 0;
     int presents = 0;
-    int keys_read = 0; // keys and pastes handed on
+    int keys_read = 0;     // keys and pastes handed on
     int invalidations = 0; // times told the terminal shows something else
     // Each call of separate_pastes, in order; the start is on.
     std::vector<bool> paste_switches;

@@ -11,8 +11,8 @@
 
 #include "fake_programs.h"
 #include "harness.h"
-#include "translate/compile.h"
 #include "translate/errors.h"
+#include "translate/run.h"
 #include "ui/console.h"
 #include "ui/filenames.h"
 

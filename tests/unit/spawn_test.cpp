@@ -1,17 +1,18 @@
 // Starting programs: exact file names, the argument vector, the statuses,
 // the start failures and their errno, and the terminal the program gets.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "fake_programs.h"
 #include "harness.h"
 #include "platform/child_process.h"
 #include "platform/terminal_signals.h"
-#include "translate/spawn.h"
+#include "term/spawn.h"
 
 using namespace ternok;
 using namespace ternok::test;

@@ -36,14 +36,10 @@ void MakeRow(const std::string& text, Cell (&row)[ScreenWidth], uint8_t attr = 0
 
 char32_t LineChar(LineGlyph g) {
     switch (g) {
-    case LineGlyph::HLine:
-        return '-';
-    case LineGlyph::VLine:
-        return '|';
-    case LineGlyph::None:
-        break;
-    default:
-        return '+';
+    case LineGlyph::HLine: return '-';
+    case LineGlyph::VLine: return '|';
+    case LineGlyph::None: break;
+    default: return '+';
     }
     return '?';
 }

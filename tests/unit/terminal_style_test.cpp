@@ -1,6 +1,11 @@
 // What the terminal draws for a cell: glyphs in character sets that have or
 // lack the screens' characters, and the DOS colours as curses colours,
 // pairs and bold.
+
+// The curses colour names only, not its function-like macros.
+#define NCURSES_NOMACROS
+#include <ncursesw/curses.h>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -113,10 +118,25 @@ TEST(TerminalStyle, EveryLetterHasLatinLetters) {
     }
 }
 
-TEST(TerminalStyle, DosColoursAsCursesColours) {
-    // curses: 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white
-    int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-    for (int dos = 0; dos < 16; ++dos) EXPECT_EQ(CursesColour(dos), expected[dos]) << dos;
+// A DOS colour shows as the terminal's colour of the same name, a bright
+// one as the bright form of it.
+TEST(TerminalStyle, DosColoursShowAsTheCursesColoursOfTheirNames) {
+    struct {
+        const char* name;
+        int dos;
+        short curses;
+        bool bright;
+    } cases[] = {
+        {"black", 0, COLOR_BLACK, false},       {"blue", 1, COLOR_BLUE, false},
+        {"green", 2, COLOR_GREEN, false},       {"cyan", 3, COLOR_CYAN, false},
+        {"red", 4, COLOR_RED, false},           {"magenta", 5, COLOR_MAGENTA, false},
+        {"brown", 6, COLOR_YELLOW, false},      {"light grey", 7, COLOR_WHITE, false},
+        {"dark grey", 8, COLOR_BLACK, true},    {"light blue", 9, COLOR_BLUE, true},
+        {"light green", 10, COLOR_GREEN, true}, {"light cyan", 11, COLOR_CYAN, true},
+        {"light red", 12, COLOR_RED, true},     {"light magenta", 13, COLOR_MAGENTA, true},
+        {"yellow", 14, COLOR_YELLOW, true},     {"white", 15, COLOR_WHITE, true},
+    };
+    for (auto c : cases) EXPECT_EQ(CursesColour(c.dos), c.curses + (c.bright ? 8 : 0)) << c.name;
 }
 
 TEST(TerminalStyle, ColourModeFollowsWhatTheTerminalOffers) {

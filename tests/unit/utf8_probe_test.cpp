@@ -1,13 +1,13 @@
 // Asking the terminal whether it takes UTF-8: the answer read from a
 // cursor position report, keys typed meanwhile kept, the terminal's modes
 // put back, and a terminal that never answers.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>

@@ -19,8 +19,9 @@ namespace {
 void PaintPattern() {
     for (int y = 1; y <= ScreenHeight; ++y)
         for (int x = 1; x <= ScreenWidth; ++x)
-            con::mutable_screen().at(x, y) = Cell{static_cast<uint8_t>(33 + (x * 3 + y * 7) % 200),
-                                                  static_cast<uint8_t>((x + y * 5) % 128)};
+            con::put_cell(x, y,
+                          Cell{static_cast<uint8_t>(33 + (x * 3 + y * 7) % 200),
+                               static_cast<uint8_t>((x + y * 5) % 128)});
 }
 
 ScreenImage Cells() { return con::screen(); }
@@ -112,12 +113,4 @@ TEST(Window, ClosingWithOtherSizesNeverReadsPastTheBlock) {
     close_window(70, 13); // larger than what was saved: nothing is put back
     EXPECT_EQ(Bg(40, 12), 7);
     EXPECT_EQ(memory, nullptr);
-}
-
-TEST(Window, KeyWaitTakesAnExtendedKeyWhole) {
-    auto& backend = Fresh(Right(1) + Keys("a"));
-    EXPECT_EQ(KeyWait(), 0);
-    EXPECT_EQ(backend.keys_read, 2);
-    EXPECT_EQ(KeyWait(), 'a');
-    EXPECT_EQ(backend.keys_read, 3);
 }

@@ -1,10 +1,10 @@
 #include "common/diag.h"
 
-#include "common/status.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "common/status.h"
 
 namespace ternok::tools {
 
@@ -14,12 +14,12 @@ namespace {
 
 // The upper half of CP866 that is not Cyrillic letters: box drawing and the
 // last sixteen signs, one UTF-8 glyph per byte.
-constexpr const char* kBoxes[48] = {"░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗",
-                                    "╝", "╜", "╛", "┐", "└", "┴", "┬", "├", "─", "┼", "╞", "╟",
-                                    "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧", "╨", "╤", "╥", "╙",
-                                    "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀"};
-constexpr const char* kSigns[16] = {"Ё", "ё", "Є", "є", "Ї", "ї", "Ў", "ў",
-                                    "°", "∙", "·", "√", "№", "¤", "■", "\u00a0"};
+constexpr const char* Boxes[48] = {"░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗",
+                                   "╝", "╜", "╛", "┐", "└", "┴", "┬", "├", "─", "┼", "╞", "╟",
+                                   "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧", "╨", "╤", "╥", "╙",
+                                   "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀"};
+constexpr const char* Signs[16] = {"Ё", "ё", "Є", "є", "Ї", "ї", "Ў", "ў",
+                                   "°", "∙", "·", "√", "№", "¤", "■", "\u00a0"};
 
 void AppendCodePoint(std::string& out, unsigned cp) {
     out += static_cast<char>(0xC0 | (cp >> 6));
@@ -38,11 +38,11 @@ std::string Cp866ToUtf8(std::string_view bytes) {
         } else if (b < 0xB0) {
             AppendCodePoint(out, 0x410 + (b - 0x80));
         } else if (b < 0xE0) {
-            out += kBoxes[b - 0xB0];
+            out += Boxes[b - 0xB0];
         } else if (b < 0xF0) {
             AppendCodePoint(out, 0x440 + (b - 0xE0));
         } else {
-            out += kSigns[b - 0xF0];
+            out += Signs[b - 0xF0];
         }
     }
     return out;
@@ -62,10 +62,10 @@ std::string NameForMessage(std::string_view cp866, int columns) {
 
 namespace {
 
-constexpr int kScreenWidth = 79; // the last column stays free, so nothing wraps
+constexpr int ScreenWidth = 79; // the last column stays free, so nothing wraps
 // Where a row shown cut goes on; the code page has both glyphs.
-constexpr const char* kCutLeft = "◄";
-constexpr const char* kCutRight = "►";
+constexpr const char* CutLeft = "◄";
+constexpr const char* CutRight = "►";
 
 std::string Spaces(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
 
@@ -78,7 +78,7 @@ std::string Number3(int n) {
 // leaves room; where neither does, the message goes on a line below.
 std::string CaretLines(int pos, std::string_view what) {
     int width = Utf8Width(what);
-    if (pos + 2 + width <= kScreenWidth) return Spaces(pos) + "^ " + std::string(what) + "\n";
+    if (pos + 2 + width <= ScreenWidth) return Spaces(pos) + "^ " + std::string(what) + "\n";
     if (pos >= width + 1) return Spaces(pos - width - 1) + std::string(what) + " ^\n";
     return Spaces(pos) + "^\n" + std::string(what) + "\n";
 }
@@ -102,17 +102,17 @@ ShownRow ShowRow(std::string_view row, int col, int room) {
     if (start + room < len && col == start + room - 1) ++start;
     std::string shown =
         Cp866ToUtf8(row.substr(static_cast<size_t>(start), static_cast<size_t>(room)));
-    bool cutLeft = start > 0, cutRight = start + room < len;
+    bool cut_left = start > 0, cut_right = start + room < len;
     // Each byte of the row is one column, and the marks replace one each.
     std::string out;
     int column = 0;
     for (size_t i = 0; i < shown.size();) {
         size_t n = 1;
         while (i + n < shown.size() && (shown[i + n] & 0xC0) == 0x80) ++n;
-        if (column == 0 && cutLeft)
-            out += kCutLeft;
-        else if (column == room - 1 && cutRight)
-            out += kCutRight;
+        if (column == 0 && cut_left)
+            out += CutLeft;
+        else if (column == room - 1 && cut_right)
+            out += CutRight;
         else
             out += shown.substr(i, n);
         i += n;
@@ -124,7 +124,7 @@ ShownRow ShowRow(std::string_view row, int col, int room) {
 std::string FormatAt(const std::vector<std::string>& lines, Place at, std::string_view what) {
     std::string_view text;
     if (at.line >= 1 && at.line <= static_cast<int>(lines.size())) text = lines[at.line - 1];
-    ShownRow row = ShowRow(text, at.col - 1, kScreenWidth);
+    ShownRow row = ShowRow(text, at.col - 1, ScreenWidth);
     return PlaceHead(at) + "\n" + row.text + "\n" + CaretLines(row.caret, what);
 }
 

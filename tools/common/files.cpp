@@ -1,14 +1,15 @@
 #include "common/files.h"
 
-#include "common/diag.h"
-#include "common/status.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "common/diag.h"
+#include "common/status.h"
 
 namespace ternok::tools {
 
@@ -17,11 +18,11 @@ namespace ternok::tools {
 ReadResult ReadWholeFile(const char* name, size_t limit, std::string& out) {
     // O_NONBLOCK: a FIFO would otherwise keep open() waiting for a writer.
     int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return ReadResult::kCannotOpen;
+    if (fd < 0) return ReadResult::CannotOpen;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return ReadResult::kCannotOpen;
+        return ReadResult::CannotOpen;
     }
     out.assign(limit + 1, '\0');
     size_t got = 0;
@@ -36,22 +37,20 @@ ReadResult ReadWholeFile(const char* name, size_t limit, std::string& out) {
         got += static_cast<size_t>(n);
     }
     close(fd);
-    if (failed) return ReadResult::kCannotOpen;
+    if (failed) return ReadResult::CannotOpen;
     out.resize(got);
-    return got > limit ? ReadResult::kTooLarge : ReadResult::kOk;
+    return got > limit ? ReadResult::TooLarge : ReadResult::Ok;
 }
 
 std::string ReadInputOrFail(const char* name, size_t limit) {
     std::string data;
     switch (ReadWholeFile(name, limit, data)) {
-    case ReadResult::kOk:
-        return data;
-    case ReadResult::kCannotOpen:
-        Fail(kCannotRead, std::string("Не открывается файл ") + name + " для чтения.");
-    case ReadResult::kTooLarge:
-        break;
+    case ReadResult::Ok: return data;
+    case ReadResult::CannotOpen:
+        Fail(CannotRead, std::string("Не открывается файл ") + name + " для чтения.");
+    case ReadResult::TooLarge: break;
     }
-    Fail(kDoesNotFit, std::string("Файл ") + name + " не помещается в буфер.");
+    Fail(DoesNotFit, std::string("Файл ") + name + " не помещается в буфер.");
 }
 
 // ---- Writing ----
@@ -105,17 +104,17 @@ mode_t DefaultFileMode() {
 WriteResult ReplaceFile(const std::string& name, std::string_view data, mode_t mode) {
     // Past a file-size limit, write() is to fail with EFBIG, not to kill us.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (!MayReplace(name)) return WriteResult::kCannotOpen;
+    if (!MayReplace(name)) return WriteResult::CannotOpen;
     HeldSignals held;
     std::string temp = name + ".XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return WriteResult::kCannotOpen;
+    if (fd < 0) return WriteResult::CannotOpen;
     bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data);
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp.c_str(), name.c_str()) == 0;
-    if (ok) return WriteResult::kOk;
+    if (ok) return WriteResult::Ok;
     unlink(temp.c_str());
-    return WriteResult::kCannotWrite;
+    return WriteResult::CannotWrite;
 }
 
 // A full disk shows only at the write or the close: the next tool must not
@@ -123,14 +122,12 @@ WriteResult ReplaceFile(const std::string& name, std::string_view data, mode_t m
 void WriteOutputOrFail(const std::string& name, std::string_view data, mode_t mode,
                        std::string_view shown) {
     switch (ReplaceFile(name, data, mode)) {
-    case WriteResult::kOk:
-        return;
-    case WriteResult::kCannotOpen:
-        Fail(kCannotWrite, "Не открывается файл " + std::string(shown) + " для записи.");
-    case WriteResult::kCannotWrite:
-        break;
+    case WriteResult::Ok: return;
+    case WriteResult::CannotOpen:
+        Fail(CannotWrite, "Не открывается файл " + std::string(shown) + " для записи.");
+    case WriteResult::CannotWrite: break;
     }
-    Fail(kCannotWrite, "Не записывается файл " + std::string(shown) + ".");
+    Fail(CannotWrite, "Не записывается файл " + std::string(shown) + ".");
 }
 
 } // namespace ternok::tools

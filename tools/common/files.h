@@ -1,29 +1,30 @@
 // Whole-file reading and writing for the tools' fixed files.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace ternok::tools {
 
-enum class ReadResult { kOk, kCannotOpen, kTooLarge };
+enum class ReadResult { Ok, CannotOpen, TooLarge };
 
-// Reads at most `limit` bytes of a regular file; a longer file is kTooLarge.
+// Reads at most `limit` bytes of a regular file; a longer file is TooLarge.
 // Anything else under that name (a FIFO, a device, a directory) is
-// kCannotOpen at once: opening it never waits for a writer.
+// CannotOpen at once: opening it never waits for a writer.
 ReadResult ReadWholeFile(const char* name, size_t limit, std::string& out);
 
 // Reads `name` or fails with 201 or 202 and a message naming the file.
 std::string ReadInputOrFail(const char* name, size_t limit);
 
-enum class WriteResult { kOk, kCannotOpen, kCannotWrite };
+enum class WriteResult { Ok, CannotOpen, CannotWrite };
 
 // Puts `data` under `name` as a new regular file with exactly `mode`: it is
 // written to a temporary file beside it and renamed over the old one, so a
 // failure leaves the old file as it was and no temporary. A symbolic link
 // under that name is replaced, never written through; a FIFO, a device or a
-// directory is left alone (kCannotOpen).
+// directory is left alone (CannotOpen).
 WriteResult ReplaceFile(const std::string& name, std::string_view data, mode_t mode);
 
 // The mode a file created with 0666 would get under the process's umask.

@@ -7,28 +7,28 @@
 namespace ternok::tools {
 
 enum Code : int {
-    kOk = 0,
-    kTooManyTokens = 145,
-    kCannotRead = 201,
-    kDoesNotFit = 202,
-    kCannotWrite = 203,
-    kUnknownChar = 240,
-    kNumberTooLarge = 241,
-    kOpenComment = 242,
-    kNoOperand = 243,
-    kNoBegin = 245,
-    kNoEnd = 246,
-    kNotEndingOnEnd = 247,
-    kNoSemicolon = 249,
-    kBadStatement = 250,
-    kNoOutputOpen = 251,
-    kNoOutputClose = 252,
-    kNoDo = 253,
-    kNoOd = 254,
-    kNoCloseParen = 255,
-    kBadComparison = 256,
-    kNoThen = 257,
-    kNoFi = 258,
+    Ok = 0,
+    TooManyTokens = 145,
+    CannotRead = 201,
+    DoesNotFit = 202,
+    CannotWrite = 203,
+    UnknownChar = 240,
+    NumberTooLarge = 241,
+    OpenComment = 242,
+    NoOperand = 243,
+    NoBegin = 245,
+    NoEnd = 246,
+    NotEndingOnEnd = 247,
+    NoSemicolon = 249,
+    BadStatement = 250,
+    NoOutputOpen = 251,
+    NoOutputClose = 252,
+    NoDo = 253,
+    NoOd = 254,
+    NoCloseParen = 255,
+    BadComparison = 256,
+    NoThen = 257,
+    NoFi = 258,
 };
 
 // Exit statuses are bytes, so the three codes above 255 leave the process as
@@ -36,8 +36,8 @@ enum Code : int {
 constexpr int ExitStatusFor(int code) { return code > 255 ? code - 255 : code; }
 
 // The limits of the program text that the environment can write.
-constexpr int kMaxRows = 108;
-constexpr int kRowWidth = 78;
-constexpr int kMaxTokens = 500;
+constexpr int MaxRows = 108;
+constexpr int RowWidth = 78;
+constexpr int MaxTokens = 500;
 
 } // namespace ternok::tools

@@ -3,31 +3,25 @@
 #include <array>
 #include <charconv>
 
+#include "common/split.h"
+
 namespace ternok::tools {
 
 namespace {
 
 // Indexed by Kind.
-constexpr std::array<std::string_view, 27> kWords = {
+constexpr std::array<std::string_view, 27> Words = {
     "name", "number", "begin", "end", "output", "while", "do", "od", "if",
     "then", "else",   "fi",    ":=",  ":",      ";",     "(",  ")",  "+",
     "-",    "*",      "/",     "=",   "<>",     "<",     ">",  "<=", ">="};
 
-constexpr Kind kFirstKeyword = Kind::kBegin;
-constexpr Kind kLastKeyword = Kind::kFi;
+constexpr Kind FirstKeyword = Kind::Begin;
+constexpr Kind LastKeyword = Kind::Fi;
 
 std::optional<Kind> KindOfWord(std::string_view word) {
-    for (size_t i = 0; i < kWords.size(); ++i)
-        if (kWords[i] == word) return static_cast<Kind>(i);
+    for (size_t i = 0; i < Words.size(); ++i)
+        if (Words[i] == word) return static_cast<Kind>(i);
     return std::nullopt;
-}
-
-// Splits off the text up to `sep`; the rest stays in `data`.
-std::string_view TakeUntil(std::string_view& data, char sep) {
-    size_t end = data.find(sep);
-    std::string_view head = data.substr(0, end);
-    data.remove_prefix(end == std::string_view::npos ? data.size() : end + 1);
-    return head;
 }
 
 std::optional<int> ParseCount(std::string_view text, int max) {
@@ -53,30 +47,30 @@ bool IsNameText(std::string_view text) {
 }
 
 // "<line> <col> <kind> [<text>]"
-std::optional<Token> ParseToken(std::string_view line, int maxLine) {
-    auto row = ParseCount(TakeUntil(line, ' '), maxLine);
+std::optional<Token> ParseToken(std::string_view line, int max_line) {
+    auto row = ParseCount(TakeUntil(line, ' '), max_line);
     auto col = ParseCount(TakeUntil(line, ' '), 1000);
     auto kind = KindOfWord(TakeUntil(line, ' '));
     if (!row || !col || !kind || *row < 1 || *col < 1) return std::nullopt;
-    bool hasText = *kind == Kind::kName || *kind == Kind::kNumber;
-    if (hasText == line.empty() || line.find(' ') != std::string_view::npos) return std::nullopt;
-    if (*kind == Kind::kNumber && !IsNumberText(line)) return std::nullopt;
-    if (*kind == Kind::kName && !IsNameText(line)) return std::nullopt;
+    bool has_text = *kind == Kind::Name || *kind == Kind::Number;
+    if (has_text == line.empty() || line.find(' ') != std::string_view::npos) return std::nullopt;
+    if (*kind == Kind::Number && !IsNumberText(line)) return std::nullopt;
+    if (*kind == Kind::Name && !IsNameText(line)) return std::nullopt;
     return Token{*kind, *row, *col, std::string(line)};
 }
 
 } // namespace
 
-std::string_view KindWord(Kind kind) { return kWords[static_cast<size_t>(kind)]; }
+std::string_view KindWord(Kind kind) { return Words[static_cast<size_t>(kind)]; }
 
 std::optional<Kind> KeywordKind(std::string_view name) {
-    for (int k = static_cast<int>(kFirstKeyword); k <= static_cast<int>(kLastKeyword); ++k)
-        if (kWords[static_cast<size_t>(k)] == name) return static_cast<Kind>(k);
+    for (int k = static_cast<int>(FirstKeyword); k <= static_cast<int>(LastKeyword); ++k)
+        if (Words[static_cast<size_t>(k)] == name) return static_cast<Kind>(k);
     return std::nullopt;
 }
 
 int TokenWidth(const Token& token) {
-    if (token.kind == Kind::kName || token.kind == Kind::kNumber)
+    if (token.kind == Kind::Name || token.kind == Kind::Number)
         return static_cast<int>(token.text.size());
     return static_cast<int>(KindWord(token.kind).size());
 }
@@ -95,24 +89,24 @@ std::string WriteTokenFile(const TokenFile& file) {
 }
 
 std::optional<TokenFile> ParseTokenFile(std::string_view data) {
-    constexpr int kMaxCount = 100000; // far beyond what the scanner writes
+    constexpr int MaxCount = 100000; // far beyond what the scanner writes
     TokenFile file;
     if (TakeUntil(data, '\n') != "ternok tokens") return std::nullopt;
     std::string_view head = TakeUntil(data, '\n');
     if (!head.starts_with("lines ")) return std::nullopt;
-    auto lineCount = ParseCount(head.substr(6), kMaxCount);
-    if (!lineCount) return std::nullopt;
-    for (int i = 0; i < *lineCount; ++i) {
+    auto line_count = ParseCount(head.substr(6), MaxCount);
+    if (!line_count) return std::nullopt;
+    for (int i = 0; i < *line_count; ++i) {
         std::string_view line = TakeUntil(data, '\n');
         if (!line.starts_with('|')) return std::nullopt;
         file.lines.emplace_back(line.substr(1));
     }
     head = TakeUntil(data, '\n');
     if (!head.starts_with("tokens ")) return std::nullopt;
-    auto tokenCount = ParseCount(head.substr(7), kMaxCount);
-    if (!tokenCount) return std::nullopt;
-    for (int i = 0; i < *tokenCount; ++i) {
-        auto token = ParseToken(TakeUntil(data, '\n'), *lineCount);
+    auto token_count = ParseCount(head.substr(7), MaxCount);
+    if (!token_count) return std::nullopt;
+    for (int i = 0; i < *token_count; ++i) {
+        auto token = ParseToken(TakeUntil(data, '\n'), *line_count);
         if (!token) return std::nullopt;
         file.tokens.push_back(std::move(*token));
     }

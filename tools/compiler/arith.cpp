@@ -13,7 +13,7 @@ void OutOfLine::Emit(Assembler& as) {
 // ---- Moves, addition, subtraction ----
 
 void Load(Assembler& as, Reg dst, Operand src) {
-    if (src.kind == Operand::kImm) return as.MovImm(dst, src.value);
+    if (src.kind == Operand::Immediate) return as.MovImm(dst, src.value);
     as.Mov(Operand::R(dst), src);
 }
 
@@ -21,7 +21,7 @@ namespace {
 
 // An immediate that an instruction cannot take goes through rdx.
 Operand Takeable(Assembler& as, Operand src) {
-    if (src.kind != Operand::kImm || FitsInt32(src.value)) return src;
+    if (src.kind != Operand::Immediate || FitsInt32(src.value)) return src;
     as.MovImm(RDX, src.value);
     return Operand::R(RDX);
 }
@@ -33,11 +33,11 @@ uint64_t Magnitude(int64_t v) {
 } // namespace
 
 void AddTo(Assembler& as, Reg acc, Operand src) {
-    as.Op(Alu::kAdd, Operand::R(acc), Takeable(as, src));
+    as.Op(Alu::Add, Operand::R(acc), Takeable(as, src));
 }
 
 void SubtractFrom(Assembler& as, Reg acc, Operand src) {
-    as.Op(Alu::kSub, Operand::R(acc), Takeable(as, src));
+    as.Op(Alu::Sub, Operand::R(acc), Takeable(as, src));
 }
 
 // ---- Multiplication ----
@@ -55,7 +55,7 @@ void MultiplyByConstant(Assembler& as, Reg acc, Operand src, int64_t c) {
         } else {
             Load(as, acc, src);
         }
-        if (k == 1) return as.Op(Alu::kAdd, Operand::R(acc), Operand::R(acc));
+        if (k == 1) return as.Op(Alu::Add, Operand::R(acc), Operand::R(acc));
         if (k > 1) as.Shl(acc, k);
         return;
     }
@@ -83,13 +83,13 @@ struct DivMagic {
 // constant d with |d| >= 2 that is not a power of two (the classic signed
 // method of Granlund and Montgomery).
 DivMagic MagicFor(int64_t d) {
-    constexpr uint64_t kTwo63 = uint64_t{1} << 63;
+    constexpr uint64_t Two63 = uint64_t{1} << 63;
     uint64_t ad = Magnitude(d);
-    uint64_t t = kTwo63 + (static_cast<uint64_t>(d) >> 63);
+    uint64_t t = Two63 + (static_cast<uint64_t>(d) >> 63);
     uint64_t anc = t - 1 - t % ad;
     int p = 63;
-    uint64_t q1 = kTwo63 / anc, r1 = kTwo63 - q1 * anc;
-    uint64_t q2 = kTwo63 / ad, r2 = kTwo63 - q2 * ad;
+    uint64_t q1 = Two63 / anc, r1 = Two63 - q1 * anc;
+    uint64_t q2 = Two63 / ad, r2 = Two63 - q2 * ad;
     uint64_t delta = 0;
     do {
         ++p;
@@ -116,15 +116,15 @@ void RoundingBias(Assembler& as, Reg acc, int k) {
 
 } // namespace
 
-void DivideByConstant(Assembler& as, Reg acc, int64_t d, int divZero) {
-    if (d == 0) return as.Jmp(divZero);
+void DivideByConstant(Assembler& as, Reg acc, int64_t d, int div_zero) {
+    if (d == 0) return as.Jmp(div_zero);
     if (d == 1) return;
     if (d == -1) return as.Neg(Operand::R(acc));
     uint64_t magnitude = Magnitude(d);
     if (std::has_single_bit(magnitude)) {
         int k = std::countr_zero(magnitude);
         RoundingBias(as, acc, k);
-        as.Op(Alu::kAdd, Operand::R(acc), Operand::R(RDX));
+        as.Op(Alu::Add, Operand::R(acc), Operand::R(RDX));
         as.Sar(acc, k);
         if (d < 0) as.Neg(Operand::R(acc));
         return;
@@ -132,45 +132,45 @@ void DivideByConstant(Assembler& as, Reg acc, int64_t d, int divZero) {
     DivMagic magic = MagicFor(d);
     as.MovImm(RAX, magic.multiplier);
     as.ImulWide(Operand::R(acc));
-    if (d > 0 && magic.multiplier < 0) as.Op(Alu::kAdd, Operand::R(RDX), Operand::R(acc));
-    if (d < 0 && magic.multiplier > 0) as.Op(Alu::kSub, Operand::R(RDX), Operand::R(acc));
+    if (d > 0 && magic.multiplier < 0) as.Op(Alu::Add, Operand::R(RDX), Operand::R(acc));
+    if (d < 0 && magic.multiplier > 0) as.Op(Alu::Sub, Operand::R(RDX), Operand::R(acc));
     if (magic.shift > 0) as.Sar(RDX, magic.shift);
     // One more when the estimate was rounded down: for a positive divisor,
     // when the dividend is negative, which is known early.
     if (d > 0) {
         as.Sar(acc, 63);
-        as.Op(Alu::kSub, Operand::R(RDX), Operand::R(acc));
+        as.Op(Alu::Sub, Operand::R(RDX), Operand::R(acc));
         return as.Mov(Operand::R(acc), Operand::R(RDX));
     }
     as.Mov(Operand::R(acc), Operand::R(RDX));
     as.Shr(RDX, 63);
-    as.Op(Alu::kAdd, Operand::R(acc), Operand::R(RDX));
+    as.Op(Alu::Add, Operand::R(acc), Operand::R(RDX));
 }
 
 void RemainderByPowerOfTwo(Assembler& as, Reg acc, int k) {
     RoundingBias(as, acc, k);
     as.Lea(RAX, Mem{acc, RDX, 1, 0});
     if (k <= 31) {
-        as.Op(Alu::kAnd, Operand::R(RAX), Operand::I(-(int64_t{1} << k)));
+        as.Op(Alu::And, Operand::R(RAX), Operand::I(-(int64_t{1} << k)));
     } else {
         as.Sar(RAX, k);
         as.Shl(RAX, k);
     }
-    as.Op(Alu::kSub, Operand::R(acc), Operand::R(RAX));
+    as.Op(Alu::Sub, Operand::R(acc), Operand::R(RAX));
 }
 
 void Divide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
-            int divZero) {
+            int div_zero) {
     // divisor + 1 <= 1 as unsigned: the divisor is 0 or -1.
     if (divisor.IsReg()) {
-        as.Lea(RDX, Mem{divisor.reg(), kNoReg, 1, 1});
+        as.Lea(RDX, Mem{divisor.reg(), NoReg, 1, 1});
     } else {
         as.Mov(Operand::R(RDX), divisor);
-        as.Op(Alu::kAdd, Operand::R(RDX), Operand::I(1));
+        as.Op(Alu::Add, Operand::R(RDX), Operand::I(1));
     }
-    as.Op(Alu::kCmp, Operand::R(RDX), Operand::I(1));
+    as.Op(Alu::Cmp, Operand::R(RDX), Operand::I(1));
     int special = as.NewLabel(), back = as.NewLabel();
-    as.Jcc(Cc::kBe, special);
+    as.Jcc(Cc::Be, special);
     Load(as, RAX, dividend);
     as.Cqo();
     as.Idiv(divisor);
@@ -179,8 +179,8 @@ void Divide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand d
     // By -1 the processor would trap on INT64_MIN; negation wraps instead.
     cold.Add([=](Assembler& a) {
         a.Bind(special);
-        a.Op(Alu::kCmp, divisor, Operand::I(0));
-        a.Jcc(Cc::kE, divZero);
+        a.Op(Alu::Cmp, divisor, Operand::I(0));
+        a.Jcc(Cc::E, div_zero);
         if (!dividend.IsReg(acc)) Load(a, acc, dividend);
         a.Neg(Operand::R(acc));
         a.Jmp(back);

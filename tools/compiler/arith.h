@@ -6,10 +6,10 @@
 // `acc` is never rax or rdx: those two are scratch for every routine here.
 #pragma once
 
-#include "compiler/x86.h"
-
 #include <functional>
 #include <vector>
+
+#include "compiler/x86.h"
 
 namespace ternok::tools {
 
@@ -36,7 +36,7 @@ void MultiplyByConstant(Assembler& as, Reg acc, Operand src, int64_t c);
 
 // acc = acc / d: shifts with the sign fix for ±2^k, a multiplication by the
 // reciprocal for other constants.
-void DivideByConstant(Assembler& as, Reg acc, int64_t d, int divZero);
+void DivideByConstant(Assembler& as, Reg acc, int64_t d, int div_zero);
 
 // acc = acc - acc / 2^k * 2^k, for 1 <= k <= 63.
 void RemainderByPowerOfTwo(Assembler& as, Reg acc, int k);
@@ -45,6 +45,6 @@ void RemainderByPowerOfTwo(Assembler& as, Reg acc, int k);
 // or memory and the dividend anything. The divisors 0 and -1 are caught by
 // one test and handled out of line.
 void Divide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
-            int divZero);
+            int div_zero);
 
 } // namespace ternok::tools

@@ -8,39 +8,36 @@
 
 namespace ternok::tools {
 
-enum class ExprKind { kNum, kVar, kNeg, kAdd, kSub, kMul, kDiv };
+enum class ExprKind { Num, Var, Neg, Add, Sub, Mul, Div };
 
 struct Expr {
     ExprKind kind;
-    int64_t value = 0;              // kNum
-    int var = 0;                    // kVar: index into Program::vars
-    std::unique_ptr<Expr> lhs, rhs; // kNeg has lhs only
+    int64_t value = 0;              // Num
+    int var = 0;                    // Var: index into Program::vars
+    std::unique_ptr<Expr> lhs, rhs; // Neg has lhs only
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
-enum class Relation { kEq, kNe, kLt, kGt, kLe, kGe };
+enum class Relation { Eq, Ne, Lt, Gt, Le, Ge };
 
 struct Condition {
     Relation rel;
     ExprPtr lhs, rhs;
 };
 
-enum class StmtKind { kAssign, kOutput, kWhile, kIf };
+enum class StmtKind { Assign, Output, While, If };
 
 struct Stmt {
     StmtKind kind;
-    int var = 0;                      // kAssign
-    ExprPtr expr;                     // kAssign, kOutput
-    Condition cond;                   // kWhile, kIf
-    std::vector<Stmt> body, elseBody; // kWhile and kIf; elseBody for kIf only
+    int var = 0;                       // Assign
+    ExprPtr expr;                      // Assign, Output
+    Condition cond;                    // While, If
+    std::vector<Stmt> body, else_body; // While and If; else_body for If only
 };
 
 struct Program {
     std::vector<Stmt> body;
     std::vector<std::string> vars;
-    // How often each variable is used, weighted by loop depth; the code
-    // generator keeps the heaviest ones in registers.
-    std::vector<uint64_t> weight;
 };
 
 } // namespace ternok::tools

@@ -1,14 +1,14 @@
 #include "compiler/codegen.h"
 
+#include <algorithm>
+#include <bit>
+#include <numeric>
+
 #include "compiler/arith.h"
 #include "compiler/exprgen.h"
 #include "compiler/exprinfo.h"
 #include "compiler/runtime.h"
 #include "compiler/x86.h"
-
-#include <algorithm>
-#include <bit>
-#include <numeric>
 
 namespace ternok::tools {
 
@@ -20,48 +20,81 @@ namespace {
 // they need a displacement, which makes lea slower. The last three go to
 // variables only in a program of more than nine, which then has fewer
 // registers for intermediate values.
-constexpr Reg kVarRegs[] = {RBX, R12, R14, R15, R8, R9, R10, R13, RBP, RSI, RDI, R11};
+constexpr Reg VarRegs[] = {RBX, R12, R14, R15, R8, R9, R10, R13, RBP, RSI, RDI, R11};
 // The register for intermediate values that no variable takes, besides the
 // variables' registers that are left over.
-constexpr Reg kTempReg = RCX;
+constexpr Reg TempReg = RCX;
 
 // An if whose branches only assign a small expression that cannot stop the
 // program becomes a conditional move: both values are computed, and no
 // branch is left to be mispredicted.
-constexpr int kMaxMovedSize = 7;
+constexpr int MaxMovedSize = 7;
 
 // Loop heads start on a 32-byte boundary: at 16 bytes into a 64-byte line a
 // loop of sixteen instructions ran a third slower than at 0 or 32.
-constexpr int kLoopAlign = 32;
+constexpr int LoopAlign = 32;
 
 Operand R(Reg r) { return Operand::R(r); }
+
+// ---- Which variables get registers ----
+
+// How much one use of a variable at loop depth `depth` weighs: each loop
+// level counts eight times the one around it.
+uint64_t UseWeight(int depth) { return uint64_t{1} << (3 * std::min(depth, 20)); }
+
+void AddUses(const Expr& e, int depth, std::vector<uint64_t>& weights) {
+    if (e.kind == ExprKind::Var) weights[static_cast<size_t>(e.var)] += UseWeight(depth);
+    if (e.lhs) AddUses(*e.lhs, depth, weights);
+    if (e.rhs) AddUses(*e.rhs, depth, weights);
+}
+
+// A while's condition is evaluated as often as its body runs.
+void AddUses(const std::vector<Stmt>& body, int depth, std::vector<uint64_t>& weights) {
+    for (const Stmt& s : body) {
+        int inner = s.kind == StmtKind::While ? depth + 1 : depth;
+        if (s.kind == StmtKind::Assign) weights[static_cast<size_t>(s.var)] += UseWeight(depth);
+        if (s.expr) AddUses(*s.expr, depth, weights);
+        if (s.cond.lhs) AddUses(*s.cond.lhs, inner, weights);
+        if (s.cond.rhs) AddUses(*s.cond.rhs, inner, weights);
+        AddUses(s.body, inner, weights);
+        AddUses(s.else_body, inner, weights);
+    }
+}
+
+// How often each variable is used, weighted by loop depth: the heaviest
+// ones are kept in registers.
+std::vector<uint64_t> UseWeights(const Program& program) {
+    std::vector<uint64_t> weights(program.vars.size(), 0);
+    AddUses(program.body, 0, weights);
+    return weights;
+}
 
 // Whether `e` can be computed in v's own register, step by step from v:
 // v appears once, at the start of a chain of operations whose other
 // operands do not read v.
 bool Chains(const Expr& e, int v) {
-    if (e.kind == ExprKind::kVar) return e.var == v;
-    if (e.kind == ExprKind::kNum) return false;
+    if (e.kind == ExprKind::Var) return e.var == v;
+    if (e.kind == ExprKind::Num) return false;
     if (auto rem = MatchRemainder(e)) return Chains(*rem->a, v);
-    if (e.kind == ExprKind::kNeg) return Chains(*e.lhs, v);
+    if (e.kind == ExprKind::Neg) return Chains(*e.lhs, v);
     return (Chains(*e.lhs, v) && !Reads(*e.rhs, v)) || (Chains(*e.rhs, v) && !Reads(*e.lhs, v));
 }
 
 // The assignment a branch of an if consists of, when it can be moved.
 const Stmt* MovableAssignment(const std::vector<Stmt>& branch) {
-    if (branch.size() != 1 || branch[0].kind != StmtKind::kAssign) return nullptr;
+    if (branch.size() != 1 || branch[0].kind != StmtKind::Assign) return nullptr;
     const Expr& e = *branch[0].expr;
-    return CanTrap(e) || Size(e) > kMaxMovedSize ? nullptr : &branch[0];
+    return CanTrap(e) || Size(e) > MaxMovedSize ? nullptr : &branch[0];
 }
 
 class Generator {
   public:
-    Generator(const Program& program, int64_t dataAddr) : program_(program) {
-        RuntimeData data{dataAddr, dataAddr + 8, 0};
-        PlaceVariables(dataAddr + 16);
-        data.buffer = dataAddr + static_cast<int64_t>(dataFileSize_);
+    Generator(const Program& program, int64_t data_addr) : program_(program) {
+        RuntimeData data{data_addr, data_addr + 8, 0};
+        PlaceVariables(data_addr + 16);
+        data.buffer = data_addr + static_cast<int64_t>(data_file_size_);
         rt_ = DeclareRuntime(as_, data);
-        expr_.emplace(as_, cold_, vars_, Pool(), rt_.divZero);
+        expr_.emplace(as_, cold_, vars_, Pool(), rt_.div_zero);
     }
 
     MachineCode Run() {
@@ -72,33 +105,34 @@ class Generator {
         EmitExit(as_, rt_);
         cold_.Emit(as_);
         EmitRuntime(as_, rt_);
-        return {as_.Finish(), dataFileSize_, dataFileSize_ + static_cast<size_t>(kOutBufferSize)};
+        return {as_.Finish(), data_file_size_,
+                data_file_size_ + static_cast<size_t>(OutBufferSize)};
     }
 
   private:
     // ---- Variables ----
 
     void PlaceVariables(int64_t addr) {
+        std::vector<uint64_t> weight = UseWeights(program_);
         std::vector<size_t> order(program_.vars.size());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return program_.weight[a] > program_.weight[b];
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return weight[a] > weight[b]; });
         vars_.assign(order.size(), R(RAX));
-        size_t inMemory = 0;
+        size_t in_memory = 0;
         for (size_t rank = 0; rank < order.size(); ++rank) {
-            if (rank < std::size(kVarRegs))
-                vars_[order[rank]] = R(kVarRegs[rank]);
+            if (rank < std::size(VarRegs))
+                vars_[order[rank]] = R(VarRegs[rank]);
             else
-                vars_[order[rank]] = Operand::M(addr + static_cast<int64_t>(8 * inMemory++));
+                vars_[order[rank]] = Operand::M(addr + static_cast<int64_t>(8 * in_memory++));
         }
-        dataFileSize_ = 16 + 8 * inMemory;
+        data_file_size_ = 16 + 8 * in_memory;
     }
 
     std::vector<Reg> Pool() const {
         std::vector<Reg> pool;
-        for (size_t i = vars_.size(); i < std::size(kVarRegs); ++i) pool.push_back(kVarRegs[i]);
-        pool.push_back(kTempReg); // the last is taken first
+        for (size_t i = vars_.size(); i < std::size(VarRegs); ++i) pool.push_back(VarRegs[i]);
+        pool.push_back(TempReg); // the last is taken first
         return pool;
     }
 
@@ -108,7 +142,7 @@ class Generator {
     // value one of them computed serves the next ones too.
     void Block(const std::vector<Stmt>& body) {
         auto simple = [](const Stmt& s) {
-            return s.kind == StmtKind::kAssign || s.kind == StmtKind::kOutput;
+            return s.kind == StmtKind::Assign || s.kind == StmtKind::Output;
         };
         for (size_t i = 0; i < body.size();) {
             if (!simple(body[i])) {
@@ -126,14 +160,10 @@ class Generator {
 
     void Statement(const Stmt& s) {
         switch (s.kind) {
-        case StmtKind::kAssign:
-            return Assign(s.var, *s.expr);
-        case StmtKind::kOutput:
-            return Output(*s.expr);
-        case StmtKind::kWhile:
-            return While(s);
-        case StmtKind::kIf:
-            return If(s);
+        case StmtKind::Assign: return Assign(s.var, *s.expr);
+        case StmtKind::Output: return Output(*s.expr);
+        case StmtKind::While: return While(s);
+        case StmtKind::If: return If(s);
         }
     }
 
@@ -169,22 +199,22 @@ class Generator {
 
     // v := v op ... in v's register, as Chains() allows.
     void Accumulate(const Expr& e, int var, Reg acc) {
-        if (e.kind == ExprKind::kVar) return;
+        if (e.kind == ExprKind::Var) return;
         if (AccumulateSum(e, var, acc) || AccumulateScaled(e, var, acc)) return;
         if (auto rem = MatchRemainder(e)) {
             Accumulate(*rem->a, var, acc);
             return RemainderByPowerOfTwo(as_, acc, rem->k);
         }
-        if (e.kind == ExprKind::kNeg) {
+        if (e.kind == ExprKind::Neg) {
             Accumulate(*e.lhs, var, acc);
             return as_.Neg(R(acc));
         }
-        bool fromLhs = Chains(*e.lhs, var) && !Reads(*e.rhs, var);
-        Accumulate(fromLhs ? *e.lhs : *e.rhs, var, acc);
-        const Expr& other = fromLhs ? *e.rhs : *e.lhs;
-        if (e.kind == ExprKind::kDiv && fromLhs && IsNum(other))
-            return DivideByConstant(as_, acc, other.value, rt_.divZero);
-        expr_->ApplyExpr(e.kind, acc, other, fromLhs);
+        bool from_lhs = Chains(*e.lhs, var) && !Reads(*e.rhs, var);
+        Accumulate(from_lhs ? *e.lhs : *e.rhs, var, acc);
+        const Expr& other = from_lhs ? *e.rhs : *e.lhs;
+        if (e.kind == ExprKind::Div && from_lhs && IsNum(other))
+            return DivideByConstant(as_, acc, other.value, rt_.div_zero);
+        expr_->ApplyExpr(e.kind, acc, other, from_lhs);
     }
 
     // v := w ± a ± b ... with w computed from v: the terms are summed aside
@@ -193,12 +223,12 @@ class Generator {
     bool AccumulateSum(const Expr& e, int var, Reg acc) {
         std::vector<std::pair<bool, const Expr*>> terms; // minus, term
         const Expr* core = &e;
-        while (core->kind == ExprKind::kAdd || core->kind == ExprKind::kSub) {
-            bool fromLhs = Chains(*core->lhs, var) && !Reads(*core->rhs, var);
-            if ((!fromLhs && core->kind == ExprKind::kSub) || MatchRemainder(*core)) break;
-            terms.emplace_back(core->kind == ExprKind::kSub,
-                               fromLhs ? core->rhs.get() : core->lhs.get());
-            core = fromLhs ? core->lhs.get() : core->rhs.get();
+        while (core->kind == ExprKind::Add || core->kind == ExprKind::Sub) {
+            bool from_lhs = Chains(*core->lhs, var) && !Reads(*core->rhs, var);
+            if ((!from_lhs && core->kind == ExprKind::Sub) || MatchRemainder(*core)) break;
+            terms.emplace_back(core->kind == ExprKind::Sub,
+                               from_lhs ? core->rhs.get() : core->lhs.get());
+            core = from_lhs ? core->lhs.get() : core->rhs.get();
         }
         // One register is held while v is computed, and one must stay for that.
         if (terms.size() < 2 || expr_->FreeCount() < 2) return false;
@@ -207,10 +237,10 @@ class Generator {
         expr_->Into(*terms[0].second, sum);
         if (terms[0].first) as_.Neg(R(sum));
         for (size_t i = 1; i < terms.size(); ++i)
-            expr_->ApplyExpr(terms[i].first ? ExprKind::kSub : ExprKind::kAdd, sum,
-                             *terms[i].second, true);
+            expr_->ApplyExpr(terms[i].first ? ExprKind::Sub : ExprKind::Add, sum, *terms[i].second,
+                             true);
         Accumulate(*core, var, acc);
-        as_.Op(Alu::kAdd, R(acc), R(sum));
+        as_.Op(Alu::Add, R(acc), R(sum));
         expr_->Free(sum);
         return true;
     }
@@ -218,10 +248,10 @@ class Generator {
     // v := w * c + x with c = 2, 4 or 8 times 1, 3, 5 or 9: lea does the
     // multiplication and the addition together.
     bool AccumulateScaled(const Expr& e, int var, Reg acc) {
-        if (e.kind != ExprKind::kAdd || expr_->FreeCount() < 2) return false;
+        if (e.kind != ExprKind::Add || expr_->FreeCount() < 2) return false;
         for (const auto& [product, other] :
              {std::pair{e.lhs.get(), e.rhs.get()}, {e.rhs.get(), e.lhs.get()}}) {
-            if (product->kind != ExprKind::kMul || !IsNum(*product->rhs) || Reads(*other, var) ||
+            if (product->kind != ExprKind::Mul || !IsNum(*product->rhs) || Reads(*other, var) ||
                 !Chains(*product->lhs, var))
                 continue;
             int64_t c = product->rhs->value;
@@ -248,27 +278,28 @@ class Generator {
     void AssignToMemory(Operand dst, int var, const Expr& e) {
         if (IsLeaf(e)) {
             Operand src = expr_->Leaf(e);
-            if (src.kind == Operand::kMem || (src.kind == Operand::kImm && !FitsInt32(src.value))) {
+            if (src.kind == Operand::Memory ||
+                (src.kind == Operand::Immediate && !FitsInt32(src.value))) {
                 Load(as_, RDX, src);
                 src = R(RDX);
             }
             return as_.Mov(dst, src);
         }
-        bool additive = e.kind == ExprKind::kAdd || e.kind == ExprKind::kSub;
-        auto isSelf = [&](const Expr& x) { return x.kind == ExprKind::kVar && x.var == var; };
+        bool additive = e.kind == ExprKind::Add || e.kind == ExprKind::Sub;
+        auto is_self = [&](const Expr& x) { return x.kind == ExprKind::Var && x.var == var; };
         const Expr* other = nullptr;
-        if (additive && isSelf(*e.lhs)) other = e.rhs.get();
-        if (e.kind == ExprKind::kAdd && isSelf(*e.rhs)) other = e.lhs.get();
+        if (additive && is_self(*e.lhs)) other = e.rhs.get();
+        if (e.kind == ExprKind::Add && is_self(*e.rhs)) other = e.lhs.get();
         if (other && !Reads(*other, var)) {
             Operand src = expr_->Leaf(*other);
             std::optional<Reg> t;
-            if (!IsLeaf(*other) || src.kind == Operand::kMem ||
-                (src.kind == Operand::kImm && !FitsInt32(src.value))) {
+            if (!IsLeaf(*other) || src.kind == Operand::Memory ||
+                (src.kind == Operand::Immediate && !FitsInt32(src.value))) {
                 t = expr_->Alloc();
                 expr_->Into(*other, *t);
                 src = R(*t);
             }
-            as_.Op(e.kind == ExprKind::kAdd ? Alu::kAdd : Alu::kSub, dst, src);
+            as_.Op(e.kind == ExprKind::Add ? Alu::Add : Alu::Sub, dst, src);
             if (t) expr_->Free(*t);
             return;
         }
@@ -295,7 +326,7 @@ class Generator {
     void While(const Stmt& s) {
         int body = as_.NewLabel(), test = as_.NewLabel();
         as_.Jmp(test);
-        as_.Align(kLoopAlign);
+        as_.Align(LoopAlign);
         as_.Bind(body);
         Block(s.body);
         as_.Bind(test);
@@ -307,16 +338,16 @@ class Generator {
         int otherwise = as_.NewLabel(), done = as_.NewLabel();
         Branch(s.cond, false, otherwise);
         Block(s.body);
-        if (!s.elseBody.empty()) as_.Jmp(done);
+        if (!s.else_body.empty()) as_.Jmp(done);
         as_.Bind(otherwise);
-        Block(s.elseBody);
+        Block(s.else_body);
         as_.Bind(done);
     }
 
     bool ConditionalMove(const Stmt& s) {
         const Stmt* then = MovableAssignment(s.body);
-        const Stmt* otherwise = s.elseBody.empty() ? nullptr : MovableAssignment(s.elseBody);
-        if (!then || (!s.elseBody.empty() && (!otherwise || otherwise->var != then->var)))
+        const Stmt* otherwise = s.else_body.empty() ? nullptr : MovableAssignment(s.else_body);
+        if (!then || (!s.else_body.empty() && (!otherwise || otherwise->var != then->var)))
             return false;
         Operand dst = vars_[static_cast<size_t>(then->var)];
         // Both values are held while the condition takes one more register.
@@ -349,13 +380,13 @@ class Generator {
     Runtime rt_{};
     std::vector<Operand> vars_;
     std::optional<ExprGen> expr_;
-    size_t dataFileSize_ = 0;
+    size_t data_file_size_ = 0;
 };
 
 } // namespace
 
-MachineCode GenerateCode(const Program& program, int64_t dataAddr) {
-    return Generator(program, dataAddr).Run();
+MachineCode GenerateCode(const Program& program, int64_t data_addr) {
+    return Generator(program, data_addr).Run();
 }
 
 } // namespace ternok::tools

@@ -6,19 +6,19 @@ namespace ternok::tools {
 
 namespace {
 
-constexpr int64_t kImageBase = 0x400000;
-constexpr int64_t kPage = 0x1000;
-constexpr int kElfHeaderSize = 64;
-constexpr int kProgramHeaderSize = 56;
-constexpr int kProgramHeaders = 3; // code, variables, and a non-executable stack
+constexpr int64_t ImageBase = 0x400000;
+constexpr int64_t Page = 0x1000;
+constexpr int ElfHeaderSize = 64;
+constexpr int ProgramHeaderSize = 56;
+constexpr int ProgramHeaders = 3; // code, variables, and a non-executable stack
 // The code starts on a 64-byte boundary, so that the code generator can align
 // its loops by their offsets.
-constexpr int kHeadersSize = 256;
-static_assert(kElfHeaderSize + kProgramHeaders * kProgramHeaderSize <= kHeadersSize);
+constexpr int HeadersSize = 256;
+static_assert(ElfHeaderSize + ProgramHeaders * ProgramHeaderSize <= HeadersSize);
 
-constexpr uint32_t kPtLoad = 1;
-constexpr uint32_t kPtGnuStack = 0x6474e551;
-constexpr uint32_t kPfX = 1, kPfW = 2, kPfR = 4;
+constexpr uint32_t PtLoad = 1;
+constexpr uint32_t PtGnuStack = 0x6474e551;
+constexpr uint32_t PfX = 1, PfW = 2, PfR = 4;
 
 class Writer {
   public:
@@ -32,26 +32,27 @@ class Writer {
 };
 
 void ProgramHeader(Writer& w, uint32_t type, uint32_t flags, uint64_t offset, uint64_t addr,
-                   uint64_t fileSize, uint64_t memSize, uint64_t align) {
+                   uint64_t file_size, uint64_t mem_size, uint64_t align) {
     w.Put(type);
     w.Put(flags);
     w.Put(offset);
     w.Put(addr); // virtual
     w.Put(addr); // physical
-    w.Put(fileSize);
-    w.Put(memSize); // the rest is zeroed
+    w.Put(file_size);
+    w.Put(mem_size); // the rest is zeroed
     w.Put(align);
 }
 
 } // namespace
 
-const int64_t kCodeAddr = kImageBase + kHeadersSize;
-const int64_t kDataAddr = 0x10000000;
+const int64_t CodeAddr = ImageBase + HeadersSize;
+const int64_t DataAddr = 0x10000000;
 
-std::string BuildElf(const std::vector<uint8_t>& text, size_t dataFileSize, size_t dataMemSize) {
-    uint64_t codeEnd = kHeadersSize + text.size();
+std::string BuildElf(const std::vector<uint8_t>& text, size_t data_file_size,
+                     size_t data_mem_size) {
+    uint64_t code_end = HeadersSize + text.size();
     // The variables start on a page of their own, both in the file and in memory.
-    uint64_t dataOffset = (codeEnd + kPage - 1) / kPage * kPage;
+    uint64_t data_offset = (code_end + Page - 1) / Page * Page;
 
     Writer w;
     w.out.append("\x7f"
@@ -64,24 +65,24 @@ std::string BuildElf(const std::vector<uint8_t>& text, size_t dataFileSize, size
     w.Put<uint16_t>(2);  // ET_EXEC
     w.Put<uint16_t>(62); // EM_X86_64
     w.Put<uint32_t>(1);
-    w.Put<uint64_t>(static_cast<uint64_t>(kCodeAddr)); // entry
-    w.Put<uint64_t>(kElfHeaderSize);                   // program headers
-    w.Put<uint64_t>(0);                                // no section headers
+    w.Put<uint64_t>(static_cast<uint64_t>(CodeAddr)); // entry
+    w.Put<uint64_t>(ElfHeaderSize);                   // program headers
+    w.Put<uint64_t>(0);                               // no section headers
     w.Put<uint32_t>(0);
-    w.Put<uint16_t>(kElfHeaderSize);
-    w.Put<uint16_t>(kProgramHeaderSize);
-    w.Put<uint16_t>(kProgramHeaders);
+    w.Put<uint16_t>(ElfHeaderSize);
+    w.Put<uint16_t>(ProgramHeaderSize);
+    w.Put<uint16_t>(ProgramHeaders);
     w.Put<uint16_t>(64);
     w.Put<uint16_t>(0);
     w.Put<uint16_t>(0);
 
-    ProgramHeader(w, kPtLoad, kPfR | kPfX, 0, kImageBase, codeEnd, codeEnd, kPage);
-    ProgramHeader(w, kPtLoad, kPfR | kPfW, dataOffset, kDataAddr, dataFileSize, dataMemSize, kPage);
-    ProgramHeader(w, kPtGnuStack, kPfR | kPfW, 0, 0, 0, 0, 16);
-    w.out.resize(kHeadersSize, '\0');
+    ProgramHeader(w, PtLoad, PfR | PfX, 0, ImageBase, code_end, code_end, Page);
+    ProgramHeader(w, PtLoad, PfR | PfW, data_offset, DataAddr, data_file_size, data_mem_size, Page);
+    ProgramHeader(w, PtGnuStack, PfR | PfW, 0, 0, 0, 0, 16);
+    w.out.resize(HeadersSize, '\0');
 
     w.out.append(reinterpret_cast<const char*>(text.data()), text.size());
-    w.out.resize(dataOffset + dataFileSize, '\0');
+    w.out.resize(data_offset + data_file_size, '\0');
     return w.out;
 }
 

@@ -11,11 +11,11 @@ namespace ternok::tools {
 
 // Where the code and the variables are loaded; the code starts after the
 // headers, on a 64-byte boundary, which is also the entry point.
-extern const int64_t kCodeAddr;
-extern const int64_t kDataAddr;
+extern const int64_t CodeAddr;
+extern const int64_t DataAddr;
 
-// The variables' segment takes `dataMemSize` bytes in memory, of which the
-// first `dataFileSize` (zeros) stand in the file.
-std::string BuildElf(const std::vector<uint8_t>& text, size_t dataFileSize, size_t dataMemSize);
+// The variables' segment takes `data_mem_size` bytes in memory, of which the
+// first `data_file_size` (zeros) stand in the file.
+std::string BuildElf(const std::vector<uint8_t>& text, size_t data_file_size, size_t data_mem_size);
 
 } // namespace ternok::tools

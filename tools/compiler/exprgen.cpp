@@ -10,41 +10,30 @@ namespace {
 
 // A repeated part is kept in a register only while more than this many stay
 // free, so that keeping it never sends the rest of the work to the stack.
-constexpr int kKeepReserve = 2;
+constexpr int KeepReserve = 2;
 
 Operand R(Reg r) { return Operand::R(r); }
 
 Cc CcFor(Relation rel) {
     switch (rel) {
-    case Relation::kEq:
-        return Cc::kE;
-    case Relation::kNe:
-        return Cc::kNe;
-    case Relation::kLt:
-        return Cc::kL;
-    case Relation::kGt:
-        return Cc::kG;
-    case Relation::kLe:
-        return Cc::kLe;
-    case Relation::kGe:
-        break;
+    case Relation::Eq: return Cc::E;
+    case Relation::Ne: return Cc::Ne;
+    case Relation::Lt: return Cc::L;
+    case Relation::Gt: return Cc::G;
+    case Relation::Le: return Cc::Le;
+    case Relation::Ge: break;
     }
-    return Cc::kGe;
+    return Cc::Ge;
 }
 
 // a rel b is the same as b Mirror(rel) a.
 Relation Mirror(Relation rel) {
     switch (rel) {
-    case Relation::kLt:
-        return Relation::kGt;
-    case Relation::kGt:
-        return Relation::kLt;
-    case Relation::kLe:
-        return Relation::kGe;
-    case Relation::kGe:
-        return Relation::kLe;
-    default:
-        return rel;
+    case Relation::Lt: return Relation::Gt;
+    case Relation::Gt: return Relation::Lt;
+    case Relation::Le: return Relation::Ge;
+    case Relation::Ge: return Relation::Le;
+    default: return rel;
     }
 }
 
@@ -56,7 +45,7 @@ struct ScaledFactor {
 };
 
 std::optional<ScaledFactor> Scaled(const Expr& e) {
-    if (e.kind != ExprKind::kMul) return std::nullopt;
+    if (e.kind != ExprKind::Mul) return std::nullopt;
     const Expr* c = IsNum(*e.rhs) ? e.rhs.get() : IsNum(*e.lhs) ? e.lhs.get() : nullptr;
     if (!c || c->value <= 0) return std::nullopt;
     uint64_t v = static_cast<uint64_t>(c->value);
@@ -68,18 +57,12 @@ std::optional<ScaledFactor> Scaled(const Expr& e) {
 
 bool Holds(Relation rel, int64_t a, int64_t b) {
     switch (rel) {
-    case Relation::kEq:
-        return a == b;
-    case Relation::kNe:
-        return a != b;
-    case Relation::kLt:
-        return a < b;
-    case Relation::kGt:
-        return a > b;
-    case Relation::kLe:
-        return a <= b;
-    case Relation::kGe:
-        break;
+    case Relation::Eq: return a == b;
+    case Relation::Ne: return a != b;
+    case Relation::Lt: return a < b;
+    case Relation::Gt: return a > b;
+    case Relation::Le: return a <= b;
+    case Relation::Ge: break;
     }
     return a >= b;
 }
@@ -87,11 +70,11 @@ bool Holds(Relation rel, int64_t a, int64_t b) {
 } // namespace
 
 ExprGen::ExprGen(Assembler& as, OutOfLine& cold, const std::vector<Operand>& vars,
-                 std::vector<Reg> pool, int divZero)
-    : as_(as), cold_(cold), vars_(vars), free_(std::move(pool)), divZero_(divZero) {}
+                 std::vector<Reg> pool, int div_zero)
+    : as_(as), cold_(cold), vars_(vars), free_(std::move(pool)), div_zero_(div_zero) {}
 
 Operand ExprGen::Leaf(const Expr& e) const {
-    if (e.kind == ExprKind::kVar) return vars_[static_cast<size_t>(e.var)];
+    if (e.kind == ExprKind::Var) return vars_[static_cast<size_t>(e.var)];
     return Operand::I(e.value);
 }
 
@@ -154,9 +137,9 @@ Operand ExprGen::Place(const Expr& e) {
 }
 
 std::optional<Operand> ExprGen::Shared(const Expr& e) {
-    if (e.kind == ExprKind::kVar || IsKept(e)) return Place(e);
+    if (e.kind == ExprKind::Var || IsKept(e)) return Place(e);
     int count = IsLeaf(e) ? 0 : repeats_.Count(e);
-    if (count < 2 || FreeCount() <= kKeepReserve) return std::nullopt;
+    if (count < 2 || FreeCount() <= KeepReserve) return std::nullopt;
     Reg keep = Alloc();
     Compute(e, keep);
     ReleaseUsed();
@@ -180,7 +163,7 @@ void ExprGen::Into(const Expr& e, Reg acc) {
     if (IsLeaf(e)) return Load(as_, acc, Leaf(e));
     if (TakeCached(e, acc)) return;
     int count = repeats_.Count(e);
-    if (count < 2 || FreeCount() <= kKeepReserve) {
+    if (count < 2 || FreeCount() <= KeepReserve) {
         Compute(e, acc);
         return ReleaseUsed();
     }
@@ -192,7 +175,7 @@ void ExprGen::Into(const Expr& e, Reg acc) {
 }
 
 void ExprGen::Compute(const Expr& e, Reg acc) {
-    if (e.kind != ExprKind::kNeg) return Binary(e, acc);
+    if (e.kind != ExprKind::Neg) return Binary(e, acc);
     Into(*e.lhs, acc);
     as_.Neg(R(acc));
 }
@@ -204,11 +187,11 @@ void ExprGen::Binary(const Expr& e, Reg acc) {
     }
     const Expr& l = *e.lhs;
     const Expr& r = *e.rhs;
-    if (e.kind == ExprKind::kDiv && IsNum(r)) {
+    if (e.kind == ExprKind::Div && IsNum(r)) {
         Into(l, acc);
-        return DivideByConstant(as_, acc, r.value, divZero_);
+        return DivideByConstant(as_, acc, r.value, div_zero_);
     }
-    if (e.kind == ExprKind::kMul && (IsNum(l) || IsNum(r))) {
+    if (e.kind == ExprKind::Mul && (IsNum(l) || IsNum(r))) {
         const Expr& other = IsNum(r) ? l : r;
         int64_t factor = IsNum(r) ? r.value : l.value;
         if (auto source = Shared(other)) return MultiplyByConstant(as_, acc, *source, factor);
@@ -218,7 +201,7 @@ void ExprGen::Binary(const Expr& e, Reg acc) {
     // One side times 2, 4 or 8 (times 3, 5 or 9) is added by lea; a temporary
     // is there, since the free registers do not shrink while one is taken.
     for (const auto& [base, scaled] : {std::pair{&l, &r}, {&r, &l}}) {
-        if (e.kind != ExprKind::kAdd || !Scaled(*scaled) || FreeCount() == 0) continue;
+        if (e.kind != ExprKind::Add || !Scaled(*scaled) || FreeCount() == 0) continue;
         Into(*base, acc);
         AddScaled(acc, *scaled);
         return;
@@ -228,12 +211,12 @@ void ExprGen::Binary(const Expr& e, Reg acc) {
         Into(l, acc);
         return Apply(e.kind, acc, Place(r), true);
     }
-    if (InPlace(l) && e.kind == ExprKind::kSub && FreeCount() > 0) {
+    if (InPlace(l) && e.kind == ExprKind::Sub && FreeCount() > 0) {
         // x - t as x, then minus t: one step after t, where -t + x takes two.
         Reg t = Alloc();
         Into(r, t);
         Load(as_, acc, Place(l));
-        as_.Op(Alu::kSub, R(acc), R(t));
+        as_.Op(Alu::Sub, R(acc), R(t));
         return Free(t);
     }
     if (InPlace(l)) {
@@ -247,62 +230,58 @@ void ExprGen::Binary(const Expr& e, Reg acc) {
 void ExprGen::LeafPair(const Expr& e, Reg acc) {
     Operand a = Place(*e.lhs), b = Place(*e.rhs);
     switch (e.kind) {
-    case ExprKind::kAdd:
+    case ExprKind::Add:
         if (b.IsReg() && !a.IsReg()) std::swap(a, b);
         if (a.IsReg() && b.IsReg()) return as_.Lea(acc, Mem{a.reg(), b.reg(), 1, 0});
-        if (a.IsReg() && b.kind == Operand::kImm && FitsInt32(b.value))
-            return as_.Lea(acc, Mem{a.reg(), kNoReg, 1, static_cast<int32_t>(b.value)});
+        if (a.IsReg() && b.kind == Operand::Immediate && FitsInt32(b.value))
+            return as_.Lea(acc, Mem{a.reg(), NoReg, 1, static_cast<int32_t>(b.value)});
         Load(as_, acc, a);
         return AddTo(as_, acc, b);
-    case ExprKind::kSub:
-        if (a.IsReg() && b.kind == Operand::kImm && FitsInt32(b.value) && b.value != INT32_MIN)
-            return as_.Lea(acc, Mem{a.reg(), kNoReg, 1, static_cast<int32_t>(-b.value)});
+    case ExprKind::Sub:
+        if (a.IsReg() && b.kind == Operand::Immediate && FitsInt32(b.value) && b.value != INT32_MIN)
+            return as_.Lea(acc, Mem{a.reg(), NoReg, 1, static_cast<int32_t>(-b.value)});
         Load(as_, acc, a);
         return SubtractFrom(as_, acc, b);
-    case ExprKind::kMul:
-        Load(as_, acc, a);
-        return as_.Imul(acc, b);
-    default:
-        return Divide(as_, cold_, acc, a, b, divZero_);
+    case ExprKind::Mul: Load(as_, acc, a); return as_.Imul(acc, b);
+    default: return Divide(as_, cold_, acc, a, b, div_zero_);
     }
 }
 
 // Both sides need registers: the one that needs more goes first, the other
 // into a register of its own or, when none is left, onto the stack.
 void ExprGen::Pair(ExprKind op, const Expr& lhs, const Expr& rhs, Reg acc) {
-    bool lhsFirst = Need(lhs) >= Need(rhs);
-    const Expr& first = lhsFirst ? lhs : rhs;
-    const Expr& second = lhsFirst ? rhs : lhs;
+    bool lhs_first = Need(lhs) >= Need(rhs);
+    const Expr& first = lhs_first ? lhs : rhs;
+    const Expr& second = lhs_first ? rhs : lhs;
     Into(first, acc);
     if (FreeCount() >= Need(second)) {
         Reg t = Alloc();
         Into(second, t);
-        Apply(op, acc, R(t), lhsFirst);
+        Apply(op, acc, R(t), lhs_first);
         return Free(t);
     }
     as_.Push(acc);
     Into(second, acc);
-    Apply(op, acc, Operand::Top(), !lhsFirst);
+    Apply(op, acc, Operand::Top(), !lhs_first);
     as_.Pop(RDX);
 }
 
-void ExprGen::Apply(ExprKind op, Reg acc, Operand operand, bool accIsLhs) {
+void ExprGen::Apply(ExprKind op, Reg acc, Operand operand, bool acc_is_lhs) {
     switch (op) {
-    case ExprKind::kAdd:
-        return AddTo(as_, acc, operand);
-    case ExprKind::kSub:
-        if (accIsLhs) return SubtractFrom(as_, acc, operand);
+    case ExprKind::Add: return AddTo(as_, acc, operand);
+    case ExprKind::Sub:
+        if (acc_is_lhs) return SubtractFrom(as_, acc, operand);
         as_.Neg(R(acc));
         return AddTo(as_, acc, operand);
-    case ExprKind::kMul:
-        if (operand.kind == Operand::kImm)
+    case ExprKind::Mul:
+        if (operand.kind == Operand::Immediate)
             return MultiplyByConstant(as_, acc, R(acc), operand.value);
         return as_.Imul(acc, operand);
     default:
-        if (accIsLhs && operand.kind == Operand::kImm)
-            return DivideByConstant(as_, acc, operand.value, divZero_);
-        if (accIsLhs) return Divide(as_, cold_, acc, R(acc), operand, divZero_);
-        return Divide(as_, cold_, acc, operand, R(acc), divZero_);
+        if (acc_is_lhs && operand.kind == Operand::Immediate)
+            return DivideByConstant(as_, acc, operand.value, div_zero_);
+        if (acc_is_lhs) return Divide(as_, cold_, acc, R(acc), operand, div_zero_);
+        return Divide(as_, cold_, acc, operand, R(acc), div_zero_);
     }
 }
 
@@ -310,11 +289,11 @@ bool ExprGen::AddScaled(Reg acc, const Expr& other) {
     std::optional<ScaledFactor> factor = Scaled(other);
     if (!factor) return false;
     const Expr& x = IsNum(*other.rhs) ? *other.lhs : *other.rhs;
-    bool inReg = x.kind == ExprKind::kVar && vars_[static_cast<size_t>(x.var)].IsReg();
-    if (FreeCount() == 0 && (!inReg || factor->odd > 1)) return false;
+    bool in_reg = x.kind == ExprKind::Var && vars_[static_cast<size_t>(x.var)].IsReg();
+    if (FreeCount() == 0 && (!in_reg || factor->odd > 1)) return false;
     std::optional<Reg> t;
-    Reg source = inReg ? vars_[static_cast<size_t>(x.var)].reg() : RAX;
-    if (!inReg) {
+    Reg source = in_reg ? vars_[static_cast<size_t>(x.var)].reg() : RAX;
+    if (!in_reg) {
         t = Alloc();
         Into(x, *t);
         source = *t;
@@ -329,12 +308,12 @@ bool ExprGen::AddScaled(Reg acc, const Expr& other) {
     return true;
 }
 
-void ExprGen::ApplyExpr(ExprKind op, Reg acc, const Expr& other, bool accIsLhs) {
-    if (op == ExprKind::kAdd && AddScaled(acc, other)) return;
-    if (IsLeaf(other)) return Apply(op, acc, Leaf(other), accIsLhs);
+void ExprGen::ApplyExpr(ExprKind op, Reg acc, const Expr& other, bool acc_is_lhs) {
+    if (op == ExprKind::Add && AddScaled(acc, other)) return;
+    if (IsLeaf(other)) return Apply(op, acc, Leaf(other), acc_is_lhs);
     Reg t = Alloc();
     Into(other, t);
-    Apply(op, acc, R(t), accIsLhs);
+    Apply(op, acc, R(t), acc_is_lhs);
     Free(t);
 }
 
@@ -343,14 +322,14 @@ void ExprGen::ApplyExpr(ExprKind op, Reg acc, const Expr& other, bool accIsLhs) 
 namespace {
 
 void CompareOperands(Assembler& as, Operand left, Operand right) {
-    if (right.kind == Operand::kImm && right.value == 0 && left.IsReg())
+    if (right.kind == Operand::Immediate && right.value == 0 && left.IsReg())
         return as.Test(left, left.reg());
-    if ((right.kind == Operand::kImm && !FitsInt32(right.value)) ||
-        (left.kind == Operand::kMem && right.kind == Operand::kMem)) {
+    if ((right.kind == Operand::Immediate && !FitsInt32(right.value)) ||
+        (left.kind == Operand::Memory && right.kind == Operand::Memory)) {
         Load(as, RDX, right);
         right = Operand::R(RDX);
     }
-    as.Op(Alu::kCmp, left, right);
+    as.Op(Alu::Cmp, left, right);
 }
 
 } // namespace
@@ -359,7 +338,7 @@ Flags ExprGen::Compare(const Condition& c) {
     const Expr* l = c.lhs.get();
     const Expr* r = c.rhs.get();
     Relation rel = c.rel;
-    if (IsNum(*l) && IsNum(*r)) return {Cc::kE, Holds(rel, l->value, r->value)};
+    if (IsNum(*l) && IsNum(*r)) return {Cc::E, Holds(rel, l->value, r->value)};
     if ((IsLeaf(*l) && !IsLeaf(*r)) || (IsNum(*l) && IsLeaf(*r))) {
         std::swap(l, r);
         rel = Mirror(rel);
@@ -376,19 +355,19 @@ Flags ExprGen::Compare(const Condition& c) {
         }
     } else {
         Reg acc = Alloc();
-        bool lhsFirst = Need(*l) >= Need(*r);
-        if (!lhsFirst) rel = Mirror(rel); // acc holds the right side
-        Into(lhsFirst ? *l : *r, acc);
-        const Expr& second = lhsFirst ? *r : *l;
+        bool lhs_first = Need(*l) >= Need(*r);
+        if (!lhs_first) rel = Mirror(rel); // acc holds the right side
+        Into(lhs_first ? *l : *r, acc);
+        const Expr& second = lhs_first ? *r : *l;
         if (FreeCount() >= Need(second)) {
             Reg t = Alloc();
             Into(second, t);
-            as_.Op(Alu::kCmp, R(acc), R(t));
+            as_.Op(Alu::Cmp, R(acc), R(t));
             Free(t);
         } else {
             as_.Push(acc);
             Into(second, acc);
-            as_.Op(Alu::kCmp, Operand::Top(), R(acc)); // the first side is on the stack
+            as_.Op(Alu::Cmp, Operand::Top(), R(acc)); // the first side is on the stack
             as_.Pop(RDX);
         }
         Free(acc);

@@ -6,15 +6,15 @@
 // reads is assigned.
 #pragma once
 
-#include "compiler/arith.h"
-#include "compiler/ast.h"
-#include "compiler/exprinfo.h"
-#include "compiler/x86.h"
-
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "compiler/arith.h"
+#include "compiler/ast.h"
+#include "compiler/exprinfo.h"
+#include "compiler/x86.h"
 
 namespace ternok::tools {
 
@@ -29,14 +29,14 @@ class ExprGen {
     // `vars` says where each variable lives; `pool` are the registers free
     // for intermediate values (never rax or rdx).
     ExprGen(Assembler& as, OutOfLine& cold, const std::vector<Operand>& vars, std::vector<Reg> pool,
-            int divZero);
+            int div_zero);
 
     // The value of `e` into `acc`, which the caller owns and which `e` does
     // not read (it may be a variable's register that `e` does not mention).
     void Into(const Expr& e, Reg acc);
 
-    // acc = acc op other, or acc = other op acc when `accIsLhs` is false.
-    void ApplyExpr(ExprKind op, Reg acc, const Expr& other, bool accIsLhs);
+    // acc = acc op other, or acc = other op acc when `acc_is_lhs` is false.
+    void ApplyExpr(ExprKind op, Reg acc, const Expr& other, bool acc_is_lhs);
 
     // Sets the flags for the condition.
     Flags Compare(const Condition& c);
@@ -67,7 +67,7 @@ class ExprGen {
     void Binary(const Expr& e, Reg acc);
     void LeafPair(const Expr& e, Reg acc);
     void Pair(ExprKind op, const Expr& lhs, const Expr& rhs, Reg acc);
-    void Apply(ExprKind op, Reg acc, Operand operand, bool accIsLhs);
+    void Apply(ExprKind op, Reg acc, Operand operand, bool acc_is_lhs);
     bool TakeCached(const Expr& e, Reg acc);
     // A variable, a number or a kept part: an operand as it stands. Place
     // counts one use of a kept part; ReleaseUsed frees what has no use left,
@@ -83,7 +83,7 @@ class ExprGen {
     OutOfLine& cold_;
     const std::vector<Operand>& vars_;
     std::vector<Reg> free_;
-    int divZero_;
+    int div_zero_;
 
     Repeats repeats_;
     struct Kept {

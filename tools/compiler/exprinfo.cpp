@@ -5,18 +5,18 @@
 
 namespace ternok::tools {
 
-bool IsNum(const Expr& e) { return e.kind == ExprKind::kNum; }
-bool IsLeaf(const Expr& e) { return e.kind == ExprKind::kNum || e.kind == ExprKind::kVar; }
+bool IsNum(const Expr& e) { return e.kind == ExprKind::Num; }
+bool IsLeaf(const Expr& e) { return e.kind == ExprKind::Num || e.kind == ExprKind::Var; }
 
 bool Reads(const Expr& e, int var) {
-    if (e.kind == ExprKind::kVar) return e.var == var;
-    if (e.kind == ExprKind::kNum) return false;
+    if (e.kind == ExprKind::Var) return e.var == var;
+    if (e.kind == ExprKind::Num) return false;
     return Reads(*e.lhs, var) || (e.rhs && Reads(*e.rhs, var));
 }
 
 bool CanTrap(const Expr& e) {
     if (IsLeaf(e)) return false;
-    if (e.kind == ExprKind::kDiv && !(IsNum(*e.rhs) && e.rhs->value != 0)) return true;
+    if (e.kind == ExprKind::Div && !(IsNum(*e.rhs) && e.rhs->value != 0)) return true;
     return CanTrap(*e.lhs) || (e.rhs && CanTrap(*e.rhs));
 }
 
@@ -29,8 +29,8 @@ namespace {
 
 bool Same(const Expr& a, const Expr& b) {
     if (a.kind != b.kind) return false;
-    if (a.kind == ExprKind::kNum) return a.value == b.value;
-    if (a.kind == ExprKind::kVar) return a.var == b.var;
+    if (a.kind == ExprKind::Num) return a.value == b.value;
+    if (a.kind == ExprKind::Var) return a.var == b.var;
     if (!Same(*a.lhs, *b.lhs)) return false;
     return !a.rhs || Same(*a.rhs, *b.rhs);
 }
@@ -45,11 +45,11 @@ std::optional<int> PowerOfTwo(int64_t c) {
 } // namespace
 
 std::optional<Remainder> MatchRemainder(const Expr& e) {
-    if (e.kind != ExprKind::kSub || e.rhs->kind != ExprKind::kMul) return std::nullopt;
+    if (e.kind != ExprKind::Sub || e.rhs->kind != ExprKind::Mul) return std::nullopt;
     const Expr& product = *e.rhs;
     for (const auto& [quotient, factor] : {std::pair{product.lhs.get(), product.rhs.get()},
                                            {product.rhs.get(), product.lhs.get()}}) {
-        if (quotient->kind != ExprKind::kDiv || !IsNum(*factor) || !IsNum(*quotient->rhs)) continue;
+        if (quotient->kind != ExprKind::Div || !IsNum(*factor) || !IsNum(*quotient->rhs)) continue;
         if (quotient->rhs->value != factor->value || !Same(*quotient->lhs, *e.lhs)) continue;
         if (auto k = PowerOfTwo(factor->value)) return Remainder{e.lhs.get(), *k};
     }
@@ -72,21 +72,15 @@ const std::string& Repeats::Key(const Expr& e) {
     if (found != keys_.end()) return found->second;
     std::string key;
     switch (e.kind) {
-    case ExprKind::kNum:
-        key = "#" + std::to_string(e.value);
-        break;
-    case ExprKind::kVar:
-        key = "v" + std::to_string(e.var);
-        break;
-    case ExprKind::kNeg:
-        key = "(-" + Key(*e.lhs) + ")";
-        break;
+    case ExprKind::Num: key = "#" + std::to_string(e.value); break;
+    case ExprKind::Var: key = "v" + std::to_string(e.var); break;
+    case ExprKind::Neg: key = "(-" + Key(*e.lhs) + ")"; break;
     default: {
-        static const char kOps[] = "   +-*/"; // by ExprKind
+        static const char Ops[] = "   +-*/"; // by ExprKind
         std::string l = Key(*e.lhs), r = Key(*e.rhs);
-        bool commutes = e.kind == ExprKind::kAdd || e.kind == ExprKind::kMul;
+        bool commutes = e.kind == ExprKind::Add || e.kind == ExprKind::Mul;
         if (commutes && r < l) std::swap(l, r);
-        key = "(" + std::string(1, kOps[static_cast<int>(e.kind)]) + l + " " + r + ")";
+        key = "(" + std::string(1, Ops[static_cast<int>(e.kind)]) + l + " " + r + ")";
     }
     }
     return keys_.emplace(&e, std::move(key)).first->second;

@@ -3,11 +3,11 @@
 // patterns it has special code for, and its repeated parts.
 #pragma once
 
-#include "compiler/ast.h"
-
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "compiler/ast.h"
 
 namespace ternok::tools {
 

@@ -1,13 +1,13 @@
 #include "compiler/parse.h"
 
-#include "common/diag.h"
-#include "common/status.h"
-
 #include <charconv>
 #include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
+
+#include "common/diag.h"
+#include "common/status.h"
 
 namespace ternok::tools {
 
@@ -20,36 +20,31 @@ int64_t Wrap(uint64_t v) { return static_cast<int64_t>(v); }
 
 ExprPtr Num(int64_t value) {
     auto e = std::make_unique<Expr>();
-    e->kind = ExprKind::kNum;
+    e->kind = ExprKind::Num;
     e->value = value;
     return e;
 }
 
 ExprPtr Neg(ExprPtr operand) {
-    if (operand->kind == ExprKind::kNum)
-        return Num(Wrap(0 - static_cast<uint64_t>(operand->value)));
+    if (operand->kind == ExprKind::Num) return Num(Wrap(0 - static_cast<uint64_t>(operand->value)));
     auto e = std::make_unique<Expr>();
-    e->kind = ExprKind::kNeg;
+    e->kind = ExprKind::Neg;
     e->lhs = std::move(operand);
     return e;
 }
 
 ExprPtr Binary(ExprKind kind, ExprPtr lhs, ExprPtr rhs) {
-    if (lhs->kind == ExprKind::kNum && rhs->kind == ExprKind::kNum) {
+    if (lhs->kind == ExprKind::Num && rhs->kind == ExprKind::Num) {
         uint64_t a = static_cast<uint64_t>(lhs->value), b = static_cast<uint64_t>(rhs->value);
         switch (kind) {
-        case ExprKind::kAdd:
-            return Num(Wrap(a + b));
-        case ExprKind::kSub:
-            return Num(Wrap(a - b));
-        case ExprKind::kMul:
-            return Num(Wrap(a * b));
-        case ExprKind::kDiv:
+        case ExprKind::Add: return Num(Wrap(a + b));
+        case ExprKind::Sub: return Num(Wrap(a - b));
+        case ExprKind::Mul: return Num(Wrap(a * b));
+        case ExprKind::Div:
             if (rhs->value == -1) return Num(Wrap(0 - a)); // INT64_MIN / -1 wraps
             if (rhs->value != 0) return Num(lhs->value / rhs->value);
             break; // division by zero stays for the run time to report
-        default:
-            break;
+        default: break;
         }
     }
     auto e = std::make_unique<Expr>();
@@ -62,7 +57,7 @@ ExprPtr Binary(ExprKind kind, ExprPtr lhs, ExprPtr rhs) {
 // ---- Parser ----
 
 bool IsCloser(Kind k) {
-    return k == Kind::kEnd || k == Kind::kOd || k == Kind::kFi || k == Kind::kElse;
+    return k == Kind::End || k == Kind::Od || k == Kind::Fi || k == Kind::Else;
 }
 
 struct Parser {
@@ -70,10 +65,9 @@ struct Parser {
 
     const TokenFile& file;
     size_t pos = 0;
-    int loopDepth = 0;
-    std::optional<Kind> condition_; // while the left side of a condition is read
+    std::optional<Kind> in_condition; // while the left side of a condition is read
     Program program;
-    std::map<std::string, int> varIndex;
+    std::map<std::string, int> var_index;
 
     const Token* Peek() const { return pos < file.tokens.size() ? &file.tokens[pos] : nullptr; }
     bool At(Kind k) const { return Peek() && Peek()->kind == k; }
@@ -94,9 +88,9 @@ struct Parser {
     // parser expected there, the student left out an operator.
     std::optional<std::string> Habit() const {
         const Token* t = Peek();
-        if (!t || pos == 0 || t->kind != Kind::kName) return std::nullopt;
+        if (!t || pos == 0 || t->kind != Kind::Name) return std::nullopt;
         const Token& before = file.tokens[pos - 1];
-        if (before.kind != Kind::kNumber || before.line != t->line ||
+        if (before.kind != Kind::Number || before.line != t->line ||
             before.col + TokenWidth(before) != t->col)
             return std::nullopt;
         if (before.text.size() + t->text.size() > 12)
@@ -104,7 +98,7 @@ struct Parser {
         return "число и имя подряд: нужен знак, " + before.text + " * " + t->text;
     }
 
-    bool AtWord(std::string_view word) const { return At(Kind::kName) && Peek()->text == word; }
+    bool AtWord(std::string_view word) const { return At(Kind::Name) && Peek()->text == word; }
 
     // "and" or "or" where a condition should end: the language has neither.
     void NoConnective(int code) const {
@@ -127,52 +121,46 @@ struct Parser {
     }
 
     int Variable(const std::string& name) {
-        auto [it, added] = varIndex.try_emplace(name, static_cast<int>(program.vars.size()));
-        if (added) {
-            program.vars.push_back(name);
-            program.weight.push_back(0);
-        }
-        // Each loop level counts eight times the one around it.
-        program.weight[static_cast<size_t>(it->second)] += uint64_t{1}
-                                                           << (3 * std::min(loopDepth, 20));
+        auto [it, added] = var_index.try_emplace(name, static_cast<int>(program.vars.size()));
+        if (added) program.vars.push_back(name);
         return it->second;
     }
 
     // primary = number | name | "(" expr ")"
     ExprPtr Primary() {
         const Token* t = Peek();
-        if (t && t->kind == Kind::kNumber) {
+        if (t && t->kind == Kind::Number) {
             int64_t value = 0;
             auto [end, ec] =
                 std::from_chars(t->text.data(), t->text.data() + t->text.size(), value);
             if (ec != std::errc() || end != t->text.data() + t->text.size())
-                Error(kNumberTooLarge, "число больше 9223372036854775807");
+                Error(NumberTooLarge, "число больше 9223372036854775807");
             ++pos;
             return Num(value);
         }
-        if (t && t->kind == Kind::kName) {
+        if (t && t->kind == Kind::Name) {
             ++pos;
             auto e = std::make_unique<Expr>();
-            e->kind = ExprKind::kVar;
+            e->kind = ExprKind::Var;
             e->var = Variable(t->text);
             return e;
         }
-        if (t && t->kind == Kind::kLParen) {
+        if (t && t->kind == Kind::LParen) {
             ++pos;
             ExprPtr inner = Expression();
-            if (condition_ && AtComparison())
-                Error(kNoCloseParen, condition_ == Kind::kIf
-                                         ? "условие пишется без скобок: if a < b then"
-                                         : "условие пишется без скобок: while a < b do");
-            Expect(Kind::kRParen, kNoCloseParen, "отсутствует символ ) в выражении");
+            if (in_condition && AtComparison())
+                Error(NoCloseParen, in_condition == Kind::If
+                                        ? "условие пишется без скобок: if a < b then"
+                                        : "условие пишется без скобок: while a < b do");
+            Expect(Kind::RParen, NoCloseParen, "отсутствует символ ) в выражении");
             return inner;
         }
-        Missing(kNoOperand, "ожидается число, имя или (");
+        Missing(NoOperand, "ожидается число, имя или (");
     }
 
     // unary = "-" unary | primary
     ExprPtr Unary() {
-        if (!At(Kind::kMinus)) return Primary();
+        if (!At(Kind::Minus)) return Primary();
         ++pos;
         return Neg(Unary());
     }
@@ -180,8 +168,8 @@ struct Parser {
     // term = unary { ("*" | "/") unary }
     ExprPtr Term() {
         ExprPtr e = Unary();
-        while (At(Kind::kStar) || At(Kind::kSlash)) {
-            ExprKind kind = At(Kind::kStar) ? ExprKind::kMul : ExprKind::kDiv;
+        while (At(Kind::Star) || At(Kind::Slash)) {
+            ExprKind kind = At(Kind::Star) ? ExprKind::Mul : ExprKind::Div;
             ++pos;
             e = Binary(kind, std::move(e), Unary());
         }
@@ -191,8 +179,8 @@ struct Parser {
     // expr = term { ("+" | "-") term }
     ExprPtr Expression() {
         ExprPtr e = Term();
-        while (At(Kind::kPlus) || At(Kind::kMinus)) {
-            ExprKind kind = At(Kind::kPlus) ? ExprKind::kAdd : ExprKind::kSub;
+        while (At(Kind::Plus) || At(Kind::Minus)) {
+            ExprKind kind = At(Kind::Plus) ? ExprKind::Add : ExprKind::Sub;
             ++pos;
             e = Binary(kind, std::move(e), Term());
         }
@@ -200,7 +188,7 @@ struct Parser {
     }
 
     bool AtComparison() const {
-        for (Kind k : {Kind::kEq, Kind::kNe, Kind::kLt, Kind::kGt, Kind::kLe, Kind::kGe})
+        for (Kind k : {Kind::Eq, Kind::Ne, Kind::Lt, Kind::Gt, Kind::Le, Kind::Ge})
             if (At(k)) return true;
         return false;
     }
@@ -209,36 +197,22 @@ struct Parser {
     // `keyword` is the if or the while it belongs to.
     Condition Cond(Kind keyword) {
         Condition c;
-        condition_ = keyword;
+        in_condition = keyword;
         c.lhs = Expression();
-        condition_.reset();
+        in_condition.reset();
         const Token* t = Peek();
-        switch (t ? t->kind : Kind::kName) {
-        case Kind::kEq:
-            c.rel = Relation::kEq;
-            break;
-        case Kind::kNe:
-            c.rel = Relation::kNe;
-            break;
-        case Kind::kLt:
-            c.rel = Relation::kLt;
-            break;
-        case Kind::kGt:
-            c.rel = Relation::kGt;
-            break;
-        case Kind::kLe:
-            c.rel = Relation::kLe;
-            break;
-        case Kind::kGe:
-            c.rel = Relation::kGe;
-            break;
-        default:
-            NoConnective(kBadComparison);
-            Error(kBadComparison, "неверная операция сравнения");
+        switch (t ? t->kind : Kind::Name) {
+        case Kind::Eq: c.rel = Relation::Eq; break;
+        case Kind::Ne: c.rel = Relation::Ne; break;
+        case Kind::Lt: c.rel = Relation::Lt; break;
+        case Kind::Gt: c.rel = Relation::Gt; break;
+        case Kind::Le: c.rel = Relation::Le; break;
+        case Kind::Ge: c.rel = Relation::Ge; break;
+        default: NoConnective(BadComparison); Error(BadComparison, "неверная операция сравнения");
         }
         ++pos;
-        if (c.rel == Relation::kEq && At(Kind::kEq))
-            Error(kNoOperand, "сравнение пишется одним знаком =");
+        if (c.rel == Relation::Eq && At(Kind::Eq))
+            Error(NoOperand, "сравнение пишется одним знаком =");
         c.rhs = Expression();
         return c;
     }
@@ -247,19 +221,19 @@ struct Parser {
     // It ends at one of `closers`; the end of the text or another block's
     // closer means this block's closer is missing. Anything else after a
     // statement is 249, said as what may come there: `expected`.
-    std::vector<Stmt> Block(std::initializer_list<Kind> closers, int missingCode,
-                            std::string_view missingWhat, std::string_view expected) {
+    std::vector<Stmt> Block(std::initializer_list<Kind> closers, int missing_code,
+                            std::string_view missing_what, std::string_view expected) {
         std::vector<Stmt> body;
         for (;;) {
             Statement(body);
-            if (At(Kind::kSemicolon)) {
+            if (At(Kind::Semicolon)) {
                 ++pos;
                 continue;
             }
             for (Kind k : closers)
                 if (At(k)) return body;
-            if (!Peek() || IsCloser(Peek()->kind)) Error(missingCode, missingWhat);
-            Missing(kNoSemicolon, expected);
+            if (!Peek() || IsCloser(Peek()->kind)) Error(missing_code, missing_what);
+            Missing(NoSemicolon, expected);
         }
     }
 
@@ -270,62 +244,58 @@ struct Parser {
     //      | (nothing)
     void Statement(std::vector<Stmt>& body) {
         const Token* t = Peek();
-        if (!t || t->kind == Kind::kSemicolon || IsCloser(t->kind)) return;
+        if (!t || t->kind == Kind::Semicolon || IsCloser(t->kind)) return;
         Stmt s;
         switch (t->kind) {
-        case Kind::kName:
+        case Kind::Name:
             ++pos;
-            s.kind = StmtKind::kAssign;
+            s.kind = StmtKind::Assign;
             s.var = Variable(t->text);
-            Expect(Kind::kAssign, kBadStatement, "неверное присваивание: нужно :=");
+            Expect(Kind::Assign, BadStatement, "неверное присваивание: нужно :=");
             s.expr = Expression();
             break;
-        case Kind::kOutput:
+        case Kind::Output:
             ++pos;
-            s.kind = StmtKind::kOutput;
-            Expect(Kind::kLParen, kNoOutputOpen, "отсутствует символ ( в output");
+            s.kind = StmtKind::Output;
+            Expect(Kind::LParen, NoOutputOpen, "отсутствует символ ( в output");
             s.expr = Expression();
-            Expect(Kind::kRParen, kNoOutputClose, "отсутствует символ ) в output");
+            Expect(Kind::RParen, NoOutputClose, "отсутствует символ ) в output");
             break;
-        case Kind::kWhile:
+        case Kind::While:
             ++pos;
-            s.kind = StmtKind::kWhile;
-            ++loopDepth;
-            s.cond = Cond(Kind::kWhile);
-            NoConnective(kNoDo);
-            Expect(Kind::kDo, kNoDo, "отсутствует do в цикле while");
+            s.kind = StmtKind::While;
+            s.cond = Cond(Kind::While);
+            NoConnective(NoDo);
+            Expect(Kind::Do, NoDo, "отсутствует do в цикле while");
+            s.body = Block({Kind::Od}, NoOd, "отсутствует od в цикле while", "ожидается ; или od");
+            ++pos;
+            break;
+        case Kind::If:
+            ++pos;
+            s.kind = StmtKind::If;
+            s.cond = Cond(Kind::If);
+            NoConnective(NoThen);
+            Expect(Kind::Then, NoThen, "отсутствует then");
             s.body =
-                Block({Kind::kOd}, kNoOd, "отсутствует od в цикле while", "ожидается ; или od");
-            --loopDepth;
-            ++pos;
-            break;
-        case Kind::kIf:
-            ++pos;
-            s.kind = StmtKind::kIf;
-            s.cond = Cond(Kind::kIf);
-            NoConnective(kNoThen);
-            Expect(Kind::kThen, kNoThen, "отсутствует then");
-            s.body = Block({Kind::kElse, Kind::kFi}, kNoFi, "отсутствует fi",
-                           "ожидается ;, else или fi");
-            if (At(Kind::kElse)) {
+                Block({Kind::Else, Kind::Fi}, NoFi, "отсутствует fi", "ожидается ;, else или fi");
+            if (At(Kind::Else)) {
                 ++pos;
-                s.elseBody = Block({Kind::kFi}, kNoFi, "отсутствует fi", "ожидается ; или fi");
+                s.else_body = Block({Kind::Fi}, NoFi, "отсутствует fi", "ожидается ; или fi");
             }
             ++pos;
             break;
-        default:
-            Error(kBadStatement, "здесь не может начаться оператор");
+        default: Error(BadStatement, "здесь не может начаться оператор");
         }
         body.push_back(std::move(s));
     }
 
     // program = "begin" block "end"
     Program Parse() {
-        if (file.tokens.empty()) Error(kNoBegin, "текст пуст: отсутствует begin");
-        Expect(Kind::kBegin, kNoBegin, "отсутствует begin");
-        program.body = Block({Kind::kEnd}, kNoEnd, "отсутствует end", "ожидается ; или end");
+        if (file.tokens.empty()) Error(NoBegin, "текст пуст: отсутствует begin");
+        Expect(Kind::Begin, NoBegin, "отсутствует begin");
+        program.body = Block({Kind::End}, NoEnd, "отсутствует end", "ожидается ; или end");
         ++pos;
-        if (Peek()) Error(kNotEndingOnEnd, "программа не заканчивается на end");
+        if (Peek()) Error(NotEndingOnEnd, "программа не заканчивается на end");
         return std::move(program);
     }
 };

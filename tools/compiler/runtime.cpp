@@ -7,21 +7,21 @@ namespace ternok::tools {
 
 namespace {
 
-constexpr int kSysWrite = 1;
-constexpr int kSysIoctl = 16;
-constexpr int kSysExitGroup = 231;
-constexpr int kTcgets = 0x5401;
-constexpr int kEintr = 4;
-constexpr std::string_view kDivZeroMessage = "Деление на ноль\n";
+constexpr int SysWrite = 1;
+constexpr int SysIoctl = 16;
+constexpr int SysExitGroup = 231;
+constexpr int Tcgets = 0x5401;
+constexpr int Eintr = 4;
+constexpr std::string_view DivZeroMessage = "Деление на ноль\n";
 // A value takes at most 21 bytes ("-9223372036854775808\n"); it is copied
 // into the buffer as three quadwords.
-constexpr int kCopy = 24;
+constexpr int Copy = 24;
 // What the output routine uses and keeps for the variables that may live there.
-constexpr Reg kPrintSaves[] = {RSI, RDI, R11};
+constexpr Reg PrintSaves[] = {RSI, RDI, R11};
 
 void ExitWith(Assembler& as, int status) {
     as.MovImm(RDI, status);
-    as.MovImm(RAX, kSysExitGroup);
+    as.MovImm(RAX, SysExitGroup);
     as.Syscall();
 }
 
@@ -30,12 +30,12 @@ void ExitWith(Assembler& as, int status) {
 void EmitPrint(Assembler& as, const Runtime& rt) {
     int digit = as.NewLabel(), copy = as.NewLabel(), write = as.NewLabel(), done = as.NewLabel();
     as.Bind(rt.print);
-    for (Reg r : kPrintSaves) as.Push(r);
+    for (Reg r : PrintSaves) as.Push(r);
     as.Mov(Operand::R(RDI), Operand::R(RAX)); // the sign, for later
     as.Mov(Operand::R(RCX), Operand::R(RAX)); // the magnitude, as unsigned:
     as.Neg(Operand::R(RCX));                  // INT64_MIN stays 2^63
-    as.Cmov(Cc::kS, RCX, Operand::R(RAX));
-    as.Lea(RSI, Mem{RSP, kNoReg, 1, -1});
+    as.Cmov(Cc::S, RCX, Operand::R(RAX));
+    as.Lea(RSI, Mem{RSP, NoReg, 1, -1});
     as.MovByte(Mem{RSI}, '\n');
     as.Align(16);
     as.Bind(digit); // rcx = rcx / 10, its last digit below rsi
@@ -43,35 +43,35 @@ void EmitPrint(Assembler& as, const Runtime& rt) {
     as.MulWide(Operand::R(RCX));
     as.Shr(RDX, 3);
     as.Lea(RAX, Mem{RDX, RDX, 4, 0});
-    as.Op(Alu::kAdd, Operand::R(RAX), Operand::R(RAX));
-    as.Op(Alu::kSub, Operand::R(RCX), Operand::R(RAX));
-    as.Op(Alu::kAdd, Operand::R(RCX), Operand::I('0'));
-    as.Op(Alu::kSub, Operand::R(RSI), Operand::I(1));
+    as.Op(Alu::Add, Operand::R(RAX), Operand::R(RAX));
+    as.Op(Alu::Sub, Operand::R(RCX), Operand::R(RAX));
+    as.Op(Alu::Add, Operand::R(RCX), Operand::I('0'));
+    as.Op(Alu::Sub, Operand::R(RSI), Operand::I(1));
     as.MovByte(Mem{RSI}, RCX);
     as.Mov(Operand::R(RCX), Operand::R(RDX));
     as.Test(Operand::R(RCX), RCX);
-    as.Jcc(Cc::kNe, digit);
+    as.Jcc(Cc::Ne, digit);
     as.Test(Operand::R(RDI), RDI);
-    as.Jcc(Cc::kNs, copy);
-    as.Op(Alu::kSub, Operand::R(RSI), Operand::I(1));
+    as.Jcc(Cc::Ns, copy);
+    as.Op(Alu::Sub, Operand::R(RSI), Operand::I(1));
     as.MovByte(Mem{RSI}, '-');
     as.Bind(copy);
     as.Mov(Operand::R(RDX), Operand::M(rt.data.used));
-    for (int32_t at = 0; at < kCopy; at += 8) {
-        as.Mov(Operand::R(RAX), Operand::M(Mem{RSI, kNoReg, 1, at}));
-        as.Mov(Operand::M(Mem{RDX, kNoReg, 1, static_cast<int32_t>(rt.data.buffer + at)}),
+    for (int32_t at = 0; at < Copy; at += 8) {
+        as.Mov(Operand::R(RAX), Operand::M(Mem{RSI, NoReg, 1, at}));
+        as.Mov(Operand::M(Mem{RDX, NoReg, 1, static_cast<int32_t>(rt.data.buffer + at)}),
                Operand::R(RAX));
     }
     as.Mov(Operand::R(RAX), Operand::R(RSP));
-    as.Op(Alu::kSub, Operand::R(RAX), Operand::R(RSI));
-    as.Op(Alu::kAdd, Operand::R(RDX), Operand::R(RAX));
+    as.Op(Alu::Sub, Operand::R(RAX), Operand::R(RSI));
+    as.Op(Alu::Add, Operand::R(RDX), Operand::R(RAX));
     as.Mov(Operand::M(rt.data.used), Operand::R(RDX));
-    as.Op(Alu::kCmp, Operand::M(rt.data.lineMode), Operand::I(0));
-    as.Jcc(Cc::kNe, write);
-    as.Op(Alu::kCmp, Operand::R(RDX), Operand::I(kOutBufferSize - kCopy));
-    as.Jcc(Cc::kA, write);
+    as.Op(Alu::Cmp, Operand::M(rt.data.line_mode), Operand::I(0));
+    as.Jcc(Cc::Ne, write);
+    as.Op(Alu::Cmp, Operand::R(RDX), Operand::I(OutBufferSize - Copy));
+    as.Jcc(Cc::A, write);
     as.Bind(done);
-    for (auto r = std::rbegin(kPrintSaves); r != std::rend(kPrintSaves); ++r) as.Pop(*r);
+    for (auto r = std::rbegin(PrintSaves); r != std::rend(PrintSaves); ++r) as.Pop(*r);
     as.Ret();
     as.Bind(write);
     as.Call(rt.flush);
@@ -88,16 +88,16 @@ void EmitFlush(Assembler& as, const Runtime& rt) {
     as.Mov(Operand::R(RDX), Operand::M(rt.data.used));
     as.Bind(loop);
     as.Test(Operand::R(RDX), RDX);
-    as.Jcc(Cc::kE, done);
+    as.Jcc(Cc::E, done);
     as.MovImm(RDI, 1);
-    as.MovImm(RAX, kSysWrite);
+    as.MovImm(RAX, SysWrite);
     as.Syscall();
-    as.Op(Alu::kCmp, Operand::R(RAX), Operand::I(-kEintr));
-    as.Jcc(Cc::kE, loop);
+    as.Op(Alu::Cmp, Operand::R(RAX), Operand::I(-Eintr));
+    as.Jcc(Cc::E, loop);
     as.Test(Operand::R(RAX), RAX);
-    as.Jcc(Cc::kLe, done);
-    as.Op(Alu::kAdd, Operand::R(RSI), Operand::R(RAX));
-    as.Op(Alu::kSub, Operand::R(RDX), Operand::R(RAX));
+    as.Jcc(Cc::Le, done);
+    as.Op(Alu::Add, Operand::R(RSI), Operand::R(RAX));
+    as.Op(Alu::Sub, Operand::R(RDX), Operand::R(RAX));
     as.Jmp(loop);
     as.Bind(done);
     as.Mov(Operand::M(rt.data.used), Operand::I(0));
@@ -106,16 +106,16 @@ void EmitFlush(Assembler& as, const Runtime& rt) {
 
 void EmitDivZero(Assembler& as, const Runtime& rt) {
     int message = as.NewLabel();
-    as.Bind(rt.divZero);
+    as.Bind(rt.div_zero);
     as.Call(rt.flush);
-    as.MovImm(RDX, static_cast<int64_t>(kDivZeroMessage.size()));
+    as.MovImm(RDX, static_cast<int64_t>(DivZeroMessage.size()));
     as.LeaRip(RSI, message);
     as.MovImm(RDI, 2);
-    as.MovImm(RAX, kSysWrite);
+    as.MovImm(RAX, SysWrite);
     as.Syscall();
     ExitWith(as, 1);
     as.Bind(message);
-    as.Bytes(kDivZeroMessage.data(), kDivZeroMessage.size());
+    as.Bytes(DivZeroMessage.data(), DivZeroMessage.size());
 }
 
 } // namespace
@@ -126,16 +126,16 @@ Runtime DeclareRuntime(Assembler& as, RuntimeData data) {
 
 // isatty(1), as ioctl(1, TCGETS) into the red zone.
 void EmitStart(Assembler& as, const Runtime& rt) {
-    int notTerminal = as.NewLabel();
+    int not_terminal = as.NewLabel();
     as.MovImm(RDI, 1);
-    as.MovImm(RSI, kTcgets);
-    as.Lea(RDX, Mem{RSP, kNoReg, 1, -64});
-    as.MovImm(RAX, kSysIoctl);
+    as.MovImm(RSI, Tcgets);
+    as.Lea(RDX, Mem{RSP, NoReg, 1, -64});
+    as.MovImm(RAX, SysIoctl);
     as.Syscall();
     as.Test(Operand::R(RAX), RAX);
-    as.Jcc(Cc::kNe, notTerminal);
-    as.Mov(Operand::M(rt.data.lineMode), Operand::I(1));
-    as.Bind(notTerminal);
+    as.Jcc(Cc::Ne, not_terminal);
+    as.Mov(Operand::M(rt.data.line_mode), Operand::I(1));
+    as.Bind(not_terminal);
 }
 
 void EmitExit(Assembler& as, const Runtime& rt) {

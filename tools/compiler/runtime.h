@@ -2,30 +2,30 @@
 // write(2), the stop on division by zero, and exit. No C library is involved.
 #pragma once
 
-#include "compiler/x86.h"
-
 #include <cstdint>
+
+#include "compiler/x86.h"
 
 namespace ternok::tools {
 
 // Output is collected in a buffer and written when it is nearly full, at the
 // end and before the division-by-zero message; when standard output is a
 // terminal, after each value, so that a running program shows what it printed.
-constexpr int64_t kOutBufferSize = 16384;
+constexpr int64_t OutBufferSize = 16384;
 
 // Where the runtime keeps its state: two quadwords (the bytes in the buffer,
 // and whether output is line by line) and the buffer.
 struct RuntimeData {
     int64_t used;
-    int64_t lineMode;
+    int64_t line_mode;
     int64_t buffer;
 };
 
 struct Runtime {
     RuntimeData data;
-    int print;   // call with the value in rax; changes rax, rcx and rdx only
-    int divZero; // jump here: writes the output, the message, and exits with status 1
-    int flush;   // call: writes the buffer out; changes what print changes
+    int print;    // call with the value in rax; changes rax, rcx and rdx only
+    int div_zero; // jump here: writes the output, the message, and exits with status 1
+    int flush;    // call: writes the buffer out; changes what print changes
 };
 
 Runtime DeclareRuntime(Assembler& as, RuntimeData data);

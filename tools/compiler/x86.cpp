@@ -23,20 +23,20 @@ void Assembler::Bind(int label) {
 
 void Assembler::Align(int bytes) {
     // The recommended no-operations of one to eight bytes.
-    static const std::vector<uint8_t> kNops[] = {{},
-                                                 {0x90},
-                                                 {0x66, 0x90},
-                                                 {0x0F, 0x1F, 0x00},
-                                                 {0x0F, 0x1F, 0x40, 0x00},
-                                                 {0x0F, 0x1F, 0x44, 0x00, 0x00},
-                                                 {0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00},
-                                                 {0x0F, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00},
-                                                 {0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00}};
+    static const std::vector<uint8_t> Nops[] = {{},
+                                                {0x90},
+                                                {0x66, 0x90},
+                                                {0x0F, 0x1F, 0x00},
+                                                {0x0F, 0x1F, 0x40, 0x00},
+                                                {0x0F, 0x1F, 0x44, 0x00, 0x00},
+                                                {0x66, 0x0F, 0x1F, 0x44, 0x00, 0x00},
+                                                {0x0F, 0x1F, 0x80, 0x00, 0x00, 0x00, 0x00},
+                                                {0x0F, 0x1F, 0x84, 0x00, 0x00, 0x00, 0x00, 0x00}};
     size_t pad = (static_cast<size_t>(bytes) - code_.size() % static_cast<size_t>(bytes)) %
                  static_cast<size_t>(bytes);
     while (pad > 0) {
         size_t n = pad < 8 ? pad : 8;
-        code_.insert(code_.end(), kNops[n].begin(), kNops[n].end());
+        code_.insert(code_.end(), Nops[n].begin(), Nops[n].end());
         pad -= n;
     }
 }
@@ -95,25 +95,25 @@ void Assembler::Bytes(const void* data, size_t size) {
 void Assembler::Encode(std::initializer_list<uint8_t> opcode, int reg, const Operand& rm,
                        bool wide) {
     const Mem& m = rm.mem;
-    bool isMem = rm.kind == Operand::kMem;
-    int b = isMem ? m.base : static_cast<int>(rm.value);
+    bool is_mem = rm.kind == Operand::Memory;
+    int b = is_mem ? m.base : static_cast<int>(rm.value);
     uint8_t rex = static_cast<uint8_t>((wide ? 8 : 0) | ((reg >> 3 & 1) << 2));
-    if (isMem && m.index != kNoReg) rex |= static_cast<uint8_t>((m.index >> 3 & 1) << 1);
-    if (b != kNoReg) rex |= static_cast<uint8_t>(b >> 3 & 1);
+    if (is_mem && m.index != NoReg) rex |= static_cast<uint8_t>((m.index >> 3 & 1) << 1);
+    if (b != NoReg) rex |= static_cast<uint8_t>(b >> 3 & 1);
     if (rex) Emit8(0x40 | rex);
     code_.insert(code_.end(), opcode);
     uint8_t r = static_cast<uint8_t>((reg & 7) << 3);
-    if (!isMem) return Emit8(0xC0 | r | (b & 7));
+    if (!is_mem) return Emit8(0xC0 | r | (b & 7));
 
     uint8_t scale = m.scale == 8 ? 3 : m.scale == 4 ? 2 : m.scale == 2 ? 1 : 0;
-    uint8_t index = static_cast<uint8_t>(m.index == kNoReg ? 4 : m.index & 7);
-    if (m.base == kNoReg) { // disp32 alone, or with an index
+    uint8_t index = static_cast<uint8_t>(m.index == NoReg ? 4 : m.index & 7);
+    if (m.base == NoReg) { // disp32 alone, or with an index
         Emit8(0x04 | r);
         Emit8(static_cast<uint8_t>(scale << 6 | index << 3 | 5));
         return Emit32(m.disp);
     }
     uint8_t mod = (m.disp == 0 && (b & 7) != 5) ? 0 : FitsInt8(m.disp) ? 1 : 2;
-    if (m.index == kNoReg && (b & 7) != 4) {
+    if (m.index == NoReg && (b & 7) != 4) {
         Emit8(static_cast<uint8_t>(mod << 6 | r | (b & 7)));
     } else {
         Emit8(static_cast<uint8_t>(mod << 6 | r | 4));
@@ -139,7 +139,7 @@ void Assembler::MovImm(Reg dst, int64_t value) {
 }
 
 void Assembler::Mov(Operand dst, Operand src) {
-    if (src.kind == Operand::kImm) { // mov r/m64, imm32
+    if (src.kind == Operand::Immediate) { // mov r/m64, imm32
         Encode({0xC7}, 0, dst);
         return Emit32(src.value);
     }
@@ -160,7 +160,7 @@ void Assembler::MovByte(Mem dst, Reg low) { Encode({0x88}, low, Operand::M(dst),
 // With a scale of 1, base and index may trade places: RBP and R13 as the
 // base need a displacement, which costs a slower lea.
 void Assembler::Lea(Reg dst, Mem src) {
-    if (src.scale == 1 && src.disp == 0 && src.index != kNoReg && (src.base & 7) == 5 &&
+    if (src.scale == 1 && src.disp == 0 && src.index != NoReg && (src.base & 7) == 5 &&
         (src.index & 7) != 5)
         std::swap(src.base, src.index);
     Encode({0x8D}, dst, Operand::M(src));
@@ -168,18 +168,18 @@ void Assembler::Lea(Reg dst, Mem src) {
 
 void Assembler::Op(Alu op, Operand dst, Operand src) {
     struct Codes {
-        uint8_t ext, toRm, toReg;
+        uint8_t ext, to_rm, to_reg;
     };
-    static constexpr Codes kCodes[] = {{0, 0x01, 0x03}, {1, 0x09, 0x0B}, {4, 0x21, 0x23},
-                                       {5, 0x29, 0x2B}, {6, 0x31, 0x33}, {7, 0x39, 0x3B}};
-    const Codes& c = kCodes[static_cast<int>(op)];
-    if (src.kind == Operand::kImm) {
+    static constexpr Codes AluCodes[] = {{0, 0x01, 0x03}, {1, 0x09, 0x0B}, {4, 0x21, 0x23},
+                                         {5, 0x29, 0x2B}, {6, 0x31, 0x33}, {7, 0x39, 0x3B}};
+    const Codes& c = AluCodes[static_cast<int>(op)];
+    if (src.kind == Operand::Immediate) {
         bool small = FitsInt8(src.value);
         Encode({static_cast<uint8_t>(small ? 0x83 : 0x81)}, c.ext, dst);
         return small ? Emit8(src.value) : Emit32(src.value);
     }
-    if (dst.IsReg()) return Encode({c.toReg}, dst.reg(), src);
-    Encode({c.toRm}, src.reg(), dst);
+    if (dst.IsReg()) return Encode({c.to_reg}, dst.reg(), src);
+    Encode({c.to_rm}, src.reg(), dst);
 }
 
 void Assembler::Test(Operand a, Reg b) { Encode({0x85}, b, a); }

@@ -10,31 +10,31 @@
 namespace ternok::tools {
 
 enum Reg : int { RAX, RCX, RDX, RBX, RSP, RBP, RSI, RDI, R8, R9, R10, R11, R12, R13, R14, R15 };
-constexpr int kNoReg = -1;
+constexpr int NoReg = -1;
 
 // Condition codes as they appear in Jcc's, SETcc's and CMOVcc's opcodes.
 enum class Cc : uint8_t {
-    kB = 0x2,
-    kAe = 0x3,
-    kE = 0x4,
-    kNe = 0x5,
-    kBe = 0x6,
-    kA = 0x7,
-    kS = 0x8,
-    kNs = 0x9,
-    kL = 0xC,
-    kGe = 0xD,
-    kLe = 0xE,
-    kG = 0xF
+    B = 0x2,
+    Ae = 0x3,
+    E = 0x4,
+    Ne = 0x5,
+    Be = 0x6,
+    A = 0x7,
+    S = 0x8,
+    Ns = 0x9,
+    L = 0xC,
+    Ge = 0xD,
+    Le = 0xE,
+    G = 0xF
 };
 
 Cc Negate(Cc cc);
 
 // A quadword in memory: [base + index * scale + disp], any part left out.
 struct Mem {
-    int base = kNoReg;
-    int index = kNoReg; // never RSP
-    int scale = 1;      // 1, 2, 4 or 8
+    int base = NoReg;
+    int index = NoReg; // never RSP
+    int scale = 1;     // 1, 2, 4 or 8
     int32_t disp = 0;
 };
 
@@ -42,28 +42,28 @@ struct Mem {
 // instruction that takes an immediate takes a 32-bit one that the processor
 // sign-extends, unless it says otherwise.
 struct Operand {
-    enum Kind { kReg, kMem, kImm } kind;
+    enum Kind { Register, Memory, Immediate } kind;
     int64_t value = 0; // the register number or the immediate
     Mem mem{};
 
-    static Operand R(int r) { return {kReg, r, {}}; }
+    static Operand R(int r) { return {Register, r, {}}; }
     static Operand M(int64_t addr) {
-        return {kMem, 0, {kNoReg, kNoReg, 1, static_cast<int32_t>(addr)}};
+        return {Memory, 0, {NoReg, NoReg, 1, static_cast<int32_t>(addr)}};
     }
-    static Operand M(Mem m) { return {kMem, 0, m}; }
-    static Operand I(int64_t imm) { return {kImm, imm, {}}; }
+    static Operand M(Mem m) { return {Memory, 0, m}; }
+    static Operand I(int64_t imm) { return {Immediate, imm, {}}; }
     // The quadword on top of the stack.
-    static Operand Top() { return M(Mem{RSP, kNoReg, 1, 0}); }
+    static Operand Top() { return M(Mem{RSP, NoReg, 1, 0}); }
 
-    bool IsReg() const { return kind == kReg; }
-    bool IsReg(int r) const { return kind == kReg && value == r; }
+    bool IsReg() const { return kind == Register; }
+    bool IsReg(int r) const { return kind == Register && value == r; }
     Reg reg() const { return static_cast<Reg>(value); }
 };
 
 bool FitsInt32(int64_t v);
 bool FitsInt8(int64_t v);
 
-enum class Alu { kAdd, kOr, kAnd, kSub, kXor, kCmp };
+enum class Alu { Add, Or, And, Sub, Xor, Cmp };
 
 class Assembler {
   public:

@@ -12,25 +12,23 @@ using namespace ternok::tools;
 
 namespace {
 
-constexpr const char* kInput = "ProgText.tmp";
-constexpr const char* kOutput = "Phase01.tmp";
+constexpr const char* Input = "ProgText.tmp";
+constexpr const char* Output = "Phase01.tmp";
 // Far more than the 108 records of 80 bytes, so that a slightly malformed file
 // is still judged by its rows.
-constexpr size_t kInputLimit = 64 * 1024;
+constexpr size_t InputLimit = 64 * 1024;
 
 std::vector<std::string> ReadRows() {
-    std::string data = ReadInputOrFail(kInput, kInputLimit);
+    std::string data = ReadInputOrFail(Input, InputLimit);
     std::vector<std::string> rows;
     switch (SplitRecords(data, rows)) {
-    case SplitError::kNone:
-        return rows;
-    case SplitError::kTooManyRows:
-        Fail(kDoesNotFit, "Файл ProgText.tmp не помещается в буфер: более 108 строк.");
-    case SplitError::kRowTooLong:
-        break;
+    case SplitError::None: return rows;
+    case SplitError::TooManyRows:
+        Fail(DoesNotFit, "Файл ProgText.tmp не помещается в буфер: более 108 строк.");
+    case SplitError::RowTooLong: break;
     }
-    Fail(kDoesNotFit, "Файл ProgText.tmp не помещается в буфер: строка " +
-                          std::to_string(rows.size() + 1) + " длиннее 78 символов.");
+    Fail(DoesNotFit, "Файл ProgText.tmp не помещается в буфер: строка " +
+                         std::to_string(rows.size() + 1) + " длиннее 78 символов.");
 }
 
 } // namespace
@@ -39,10 +37,10 @@ int main() {
     std::vector<std::string> rows = ReadRows();
     std::vector<std::string> original = rows;
     if (auto open = BlankComments(rows))
-        FailAt(kOpenComment, original, *open, "комментарий { не закрыт");
+        FailAt(OpenComment, original, *open, "комментарий { не закрыт");
     FoldAndTrim(rows);
     std::string out;
     for (const std::string& row : rows) out += row + "\n";
-    WriteOutputOrFail(kOutput, out, DefaultFileMode(), kOutput);
+    WriteOutputOrFail(Output, out, DefaultFileMode(), Output);
     return 0;
 }

@@ -1,22 +1,21 @@
 #include "preproc/preproc.h"
 
+#include "common/split.h"
 #include "common/status.h"
 
 namespace ternok::tools {
 
 SplitError SplitRecords(std::string_view file, std::vector<std::string>& rows) {
     while (!file.empty()) {
-        size_t end = file.find('\n');
-        std::string_view row = file.substr(0, end);
-        file.remove_prefix(end == std::string_view::npos ? file.size() : end + 1);
+        std::string_view row = TakeUntil(file, '\n');
         if (row.starts_with('\r')) row.remove_prefix(1);
         if (row.ends_with('\r')) row.remove_suffix(1);
         if (file.empty() && row.empty()) break; // the CR that closes the last record
-        if (static_cast<int>(row.size()) > kRowWidth) return SplitError::kRowTooLong;
-        if (static_cast<int>(rows.size()) == kMaxRows) return SplitError::kTooManyRows;
+        if (static_cast<int>(row.size()) > RowWidth) return SplitError::RowTooLong;
+        if (static_cast<int>(rows.size()) == MaxRows) return SplitError::TooManyRows;
         rows.emplace_back(row);
     }
-    return SplitError::kNone;
+    return SplitError::None;
 }
 
 std::optional<Place> BlankComments(std::vector<std::string>& rows) {

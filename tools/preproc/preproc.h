@@ -1,16 +1,16 @@
 // The preprocessor's passes over the rows of the program text.
 #pragma once
 
-#include "common/diag.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/diag.h"
+
 namespace ternok::tools {
 
-enum class SplitError { kNone, kTooManyRows, kRowTooLong };
+enum class SplitError { None, TooManyRows, RowTooLong };
 
 // Cuts "ProgText.tmp" into rows. The environment writes each row as 78 bytes,
 // LF, CR; a row is taken as what lies between two LFs without the CR that

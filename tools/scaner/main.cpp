@@ -1,6 +1,7 @@
 // scaner.exe: "Phase01.tmp" -> "Phase02.tmp" (the token file, common/tokens.h).
 #include "common/diag.h"
 #include "common/files.h"
+#include "common/split.h"
 #include "common/status.h"
 #include "common/tokens.h"
 #include "scaner/scan.h"
@@ -9,21 +10,19 @@ using namespace ternok::tools;
 
 namespace {
 
-constexpr const char* kInput = "Phase01.tmp";
-constexpr const char* kOutput = "Phase02.tmp";
-constexpr size_t kInputLimit = 16 * 1024;
+constexpr const char* Input = "Phase01.tmp";
+constexpr const char* Output = "Phase02.tmp";
+constexpr size_t InputLimit = 16 * 1024;
 
 // The lines that preproc.exe wrote: at most 108, none longer than a row.
 std::vector<std::string> ReadLines() {
-    std::string data = ReadInputOrFail(kInput, kInputLimit);
+    std::string data = ReadInputOrFail(Input, InputLimit);
     std::vector<std::string> lines;
     std::string_view rest = data;
     while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        if (static_cast<int>(lines.size()) == kMaxRows || static_cast<int>(line.size()) > kRowWidth)
-            Fail(kDoesNotFit, "Файл Phase01.tmp не помещается в буфер.");
+        std::string_view line = TakeUntil(rest, '\n');
+        if (static_cast<int>(lines.size()) == MaxRows || static_cast<int>(line.size()) > RowWidth)
+            Fail(DoesNotFit, "Файл Phase01.tmp не помещается в буфер.");
         lines.emplace_back(line);
     }
     return lines;
@@ -38,6 +37,6 @@ int main() {
     if (scanned.error)
         FailAt(scanned.error->code, file.lines, scanned.error->at, scanned.error->what);
     file.tokens = std::move(scanned.tokens);
-    WriteOutputOrFail(kOutput, WriteTokenFile(file), DefaultFileMode(), kOutput);
+    WriteOutputOrFail(Output, WriteTokenFile(file), DefaultFileMode(), Output);
     return 0;
 }

@@ -11,11 +11,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Decimal digits that fit a signed 64-bit value.
 bool FitsInt64(std::string_view digits) {
-    constexpr std::string_view kMax = "9223372036854775807";
-    size_t nonZero = digits.find_first_not_of('0');
-    if (nonZero == std::string_view::npos) return true;
-    digits.remove_prefix(nonZero);
-    return digits.size() < kMax.size() || (digits.size() == kMax.size() && digits <= kMax);
+    constexpr std::string_view Max = "9223372036854775807";
+    size_t non_zero = digits.find_first_not_of('0');
+    if (non_zero == std::string_view::npos) return true;
+    digits.remove_prefix(non_zero);
+    return digits.size() < Max.size() || (digits.size() == Max.size() && digits <= Max);
 }
 
 // One- and two-character operators; the longest match wins.
@@ -24,37 +24,29 @@ std::optional<Kind> Operator(std::string_view rest, int& width) {
     width = 2;
     switch (rest[0]) {
     case ':':
-        if (next == '=') return Kind::kAssign;
+        if (next == '=') return Kind::Assign;
         width = 1;
-        return Kind::kColon;
+        return Kind::Colon;
     case '<':
-        if (next == '>') return Kind::kNe;
-        if (next == '=') return Kind::kLe;
+        if (next == '>') return Kind::Ne;
+        if (next == '=') return Kind::Le;
         width = 1;
-        return Kind::kLt;
+        return Kind::Lt;
     case '>':
-        if (next == '=') return Kind::kGe;
+        if (next == '=') return Kind::Ge;
         width = 1;
-        return Kind::kGt;
+        return Kind::Gt;
     }
     width = 1;
     switch (rest[0]) {
-    case ';':
-        return Kind::kSemicolon;
-    case '(':
-        return Kind::kLParen;
-    case ')':
-        return Kind::kRParen;
-    case '+':
-        return Kind::kPlus;
-    case '-':
-        return Kind::kMinus;
-    case '*':
-        return Kind::kStar;
-    case '/':
-        return Kind::kSlash;
-    case '=':
-        return Kind::kEq;
+    case ';': return Kind::Semicolon;
+    case '(': return Kind::LParen;
+    case ')': return Kind::RParen;
+    case '+': return Kind::Plus;
+    case '-': return Kind::Minus;
+    case '*': return Kind::Star;
+    case '/': return Kind::Slash;
+    case '=': return Kind::Eq;
     }
     return std::nullopt;
 }
@@ -73,19 +65,19 @@ std::optional<ScanError> ScanOne(std::string_view line, size_t& pos, int row,
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         auto keyword = KeywordKind(name);
         out.push_back(keyword ? Token{*keyword, at.line, at.col, ""}
-                              : Token{Kind::kName, at.line, at.col, name});
+                              : Token{Kind::Name, at.line, at.col, name});
     } else if (IsDigit(rest[0])) {
         while (len < rest.size() && IsDigit(rest[len])) ++len;
         if (!FitsInt64(rest.substr(0, len)))
-            return ScanError{kNumberTooLarge, at, "число больше 9223372036854775807"};
-        out.push_back(Token{Kind::kNumber, at.line, at.col, std::string(rest.substr(0, len))});
+            return ScanError{NumberTooLarge, at, "число больше 9223372036854775807"};
+        out.push_back(Token{Kind::Number, at.line, at.col, std::string(rest.substr(0, len))});
     } else {
         int width = 0;
         auto kind = Operator(rest, width);
         if (!kind) {
-            if (rest[0] == '}') return ScanError{kUnknownChar, at, "} без открывающей {"};
-            if (rest.starts_with("!=")) return ScanError{kUnknownChar, at, "не равно пишется <>"};
-            return ScanError{kUnknownChar, at, "неизвестный символ"};
+            if (rest[0] == '}') return ScanError{UnknownChar, at, "} без открывающей {"};
+            if (rest.starts_with("!=")) return ScanError{UnknownChar, at, "не равно пишется <>"};
+            return ScanError{UnknownChar, at, "неизвестный символ"};
         }
         len = static_cast<size_t>(width);
         out.push_back(Token{*kind, at.line, at.col, ""});
@@ -108,10 +100,10 @@ ScanResult Scan(const std::vector<std::string>& lines) {
             }
             result.error = ScanOne(line, pos, static_cast<int>(r) + 1, result.tokens);
             if (result.error) return result;
-            if (static_cast<int>(result.tokens.size()) > kMaxTokens) {
+            if (static_cast<int>(result.tokens.size()) > MaxTokens) {
                 Token last = result.tokens.back();
                 result.tokens.pop_back();
-                result.error = ScanError{kTooManyTokens, {last.line, last.col}, "лексем более 500"};
+                result.error = ScanError{TooManyTokens, {last.line, last.col}, "лексем более 500"};
                 return result;
             }
         }

@@ -1,12 +1,12 @@
 // The scanner: preprocessed lines to tokens.
 #pragma once
 
-#include "common/diag.h"
-#include "common/tokens.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "common/diag.h"
+#include "common/tokens.h"
 
 namespace ternok::tools {
 

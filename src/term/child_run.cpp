@@ -3,7 +3,7 @@
 // never keeps the environment from seeing Ctrl-C or the end.
 #include <chrono>
 
-#include "ui/child_console.h"
+#include "term/child_console.h"
 #include "ui/console.h"
 
 namespace ternok {

@@ -1,11 +1,11 @@
-#include "translate/spawn.h"
+#include "term/spawn.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <vector>
 
 #include "platform/child_process.h"
-#include "ui/child_console.h"
+#include "term/child_console.h"
 
 namespace ternok {
 

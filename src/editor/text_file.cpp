@@ -1,13 +1,23 @@
-#include "commands/textfile.h"
+#include "editor/text_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace ternok {
+
+// ---- Writing ------------------------------------------------------------------
+
+// Works on any grid, not only ProgramText, and touches no global state, so
+// that a signal handler may call it.
+std::size_t FormatProgramText(const uint8_t* grid, uint8_t* out) {
+    int last = LastNonBlankRow(grid);
+    std::size_t n = 0;
+    for (int r = 0; r <= last; ++r) {
+        for (unsigned c = 0; c < MaxX; ++c) out[n++] = grid[r * MaxX + c];
+        out[n++] = '\n';
+        out[n++] = '\r';
+    }
+    return n;
+}
 
 // ---- Reading ------------------------------------------------------------------
 
@@ -47,33 +57,6 @@ void StartLoading(TextLoader& loader, uint8_t* grid) {
 bool LoadBytes(TextLoader& loader, const uint8_t* bytes, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         if (!LoadByte(loader, bytes[i])) return false;
-    return true;
-}
-
-// ---- The system calls behind the file code -----------------------------------
-
-namespace {
-
-int SysOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-int SysAccess(const char* path, int mode) { return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS); }
-
-constexpr FileOps RealFiles{SysOpen, ::read,   ::write,  ::fsync,   ::fchmod,
-                            ::close, ::rename, ::unlink, SysAccess, ::lseek};
-
-} // namespace
-
-FileOps Files = RealFiles;
-
-void ResetFileOps() { Files = RealFiles; }
-
-bool WriteAllBytes(int fd, const uint8_t* bytes, std::size_t n) {
-    while (n > 0) {
-        ssize_t done = Files.write(fd, bytes, n);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        bytes += done;
-        n -= static_cast<std::size_t>(done);
-    }
     return true;
 }
 

@@ -5,7 +5,7 @@
 // they stand. Only well-formed sequences are acted on; everything else goes
 // on untouched, and output goes to libvterm in long runs, cut only where
 // something must happen between two bytes.
-#include "ui/child_controls.h"
+#include "term/child_controls.h"
 
 #include <algorithm>
 #include <string_view>

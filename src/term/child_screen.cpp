@@ -1,21 +1,18 @@
 // The interpreter of a child program's output: a libvterm state whose
-// callbacks write straight into the console's virtual screen. libvterm keeps
-// no cells of its own at this layer, so the screen the program sees is the
+// callbacks draw on the console's screen, cell by cell. libvterm keeps no
+// cells of its own at this layer, so the screen the program sees is the
 // environment's screen as it stands, and what the program prints stays on
 // it until the environment redraws.
 #include <vterm.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <utility>
 
 #include "platform/cp866.h"
-#include "ui/child_console.h"
-#include "ui/child_controls.h"
-#include "ui/child_output_filter.h"
+#include "term/child_console.h"
+#include "term/child_controls.h"
+#include "term/child_output_filter.h"
 #include "ui/console.h"
 
 namespace ternok {
@@ -42,9 +39,10 @@ struct Interpreter {
     // wraps only at the next one; it does not say so, so we remember it.
     bool wrap_pending = false;
     VTermPos wrap_pos{};
-    // The state layer has no second screen; the cells beneath it are ours.
+    // The state layer has no second screen; the cells beneath it are ours,
+    // as gettext keeps them.
     bool alternate = false;
-    ScreenImage primary;
+    uint8_t primary[ScreenWidth * ScreenHeight * 2];
     bool cursor_visible_before = false;
     // The colours of the screen the program starts on, as its clear left
     // them (the cell under the cursor): blanks the program makes take them.
@@ -136,7 +134,12 @@ Cell BlankCell() { return Cell{' ', PenAttr(I->plain_attr)}; }
 
 namespace {
 
-Cell& ScreenCell(int row, int col) { return con::mutable_screen().at(col + 1, row + 1); }
+// The console's screen as it stands; looked up once, since a flood of output
+// reads a cell for every character.
+const ScreenImage* Screen = nullptr;
+
+const Cell& ScreenCell(int row, int col) { return Screen->at(col + 1, row + 1); }
+void PutCell(int row, int col, Cell cell) { con::put_cell(col + 1, row + 1, cell); }
 
 uint8_t Cp866Code(uint32_t unicode) {
     int c = UnicodeToCp866(unicode);
@@ -145,11 +148,11 @@ uint8_t Cp866Code(uint32_t unicode) {
 
 int OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void*) {
     if (pos.row < 0 || pos.row >= ScreenHeight || pos.col < 0 || pos.col >= ScreenWidth) return 1;
-    Cell& cell = ScreenCell(pos.row, pos.col);
-    cell.attr = GlyphAttr(cell.attr);
-    cell.ch = info->chars[0] ? Cp866Code(info->chars[0]) : ' ';
+    uint8_t attr = GlyphAttr(ScreenCell(pos.row, pos.col).attr);
+    PutCell(pos.row, pos.col,
+            Cell{info->chars[0] ? Cp866Code(info->chars[0]) : uint8_t{' '}, attr});
     for (int k = 1; k < info->width && pos.col + k < ScreenWidth; ++k) // a wide character
-        ScreenCell(pos.row, pos.col + k) = Cell{' ', cell.attr};
+        PutCell(pos.row, pos.col + k, Cell{' ', attr});
     I->wrap_pending = pos.col + info->width >= ScreenWidth;
     I->wrap_pos = pos;
     return 1;
@@ -157,28 +160,7 @@ int OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void*) {
 
 int OnMoveCursor(VTermPos pos, VTermPos, int, void*) {
     if (pos.row != I->wrap_pos.row || pos.col != I->wrap_pos.col) I->wrap_pending = false;
-    con::set_screen_cursor(pos.col + 1, pos.row + 1);
-    return 1;
-}
-
-bool Inside(VTermRect rect, int row, int col) {
-    return row >= rect.start_row && row < rect.end_row && col >= rect.start_col &&
-           col < rect.end_col;
-}
-
-// Whole rows, the common case of a line feed on the last row, at the
-// speed a flood of output needs.
-int ScrollRows(int start, int end, int downward) {
-    Cell(*cells)[ScreenWidth] = con::mutable_screen().cells;
-    int moved = end - start - std::abs(downward);
-    if (moved > 0 && downward > 0)
-        std::memmove(cells[start], cells[start + downward], sizeof cells[0] * moved);
-    if (moved > 0 && downward < 0)
-        std::memmove(cells[start - downward], cells[start], sizeof cells[0] * moved);
-    int blank_from = downward > 0 ? std::max(start, end - downward) : start;
-    int blank_to = downward > 0 ? end : std::min(end, start - downward);
-    Cell blank = BlankCell();
-    for (int row = blank_from; row < blank_to; ++row) std::fill_n(cells[row], ScreenWidth, blank);
+    con::move_cursor(pos.col + 1, pos.row + 1);
     return 1;
 }
 
@@ -186,27 +168,15 @@ int ScrollRows(int start, int end, int downward) {
 // columns (negative: the other way); what comes in is blank. Covers line
 // feeds, scrolling regions and inserting or deleting lines and characters.
 int OnScrollRect(VTermRect rect, int downward, int rightward, void*) {
-    if (rightward == 0 && rect.start_col == 0 && rect.end_col == ScreenWidth)
-        return ScrollRows(rect.start_row, rect.end_row, downward);
-    bool forward = downward > 0 || (downward == 0 && rightward > 0);
-    int rows = rect.end_row - rect.start_row, cols = rect.end_col - rect.start_col;
-    Cell blank = BlankCell();
-    for (int i = 0; i < rows; ++i) {
-        int row = forward ? rect.start_row + i : rect.end_row - 1 - i;
-        for (int j = 0; j < cols; ++j) {
-            int col = forward ? rect.start_col + j : rect.end_col - 1 - j;
-            int from_row = row + downward, from_col = col + rightward;
-            ScreenCell(row, col) =
-                Inside(rect, from_row, from_col) ? ScreenCell(from_row, from_col) : blank;
-        }
-    }
+    con::scroll_rect(rect.start_col + 1, rect.start_row + 1, rect.end_col, rect.end_row, downward,
+                     rightward, BlankCell());
     return 1;
 }
 
 int OnErase(VTermRect rect, int, void*) {
     Cell blank = BlankCell();
     for (int row = rect.start_row; row < rect.end_row; ++row)
-        for (int col = rect.start_col; col < rect.end_col; ++col) ScreenCell(row, col) = blank;
+        for (int col = rect.start_col; col < rect.end_col; ++col) PutCell(row, col, blank);
     return 1;
 }
 
@@ -217,20 +187,11 @@ int OnInitPen(void*) {
 
 int OnSetPenAttr(VTermAttr attr, VTermValue* value, void*) {
     switch (attr) {
-    case VTERM_ATTR_BOLD:
-        I->pen.bold = value->boolean;
-        break;
-    case VTERM_ATTR_REVERSE:
-        I->pen.reverse = value->boolean;
-        break;
-    case VTERM_ATTR_FOREGROUND:
-        I->pen.fg = DosColour(value->color, true);
-        break;
-    case VTERM_ATTR_BACKGROUND:
-        I->pen.bg = DosColour(value->color, false);
-        break;
-    default:
-        break;
+    case VTERM_ATTR_BOLD: I->pen.bold = value->boolean; break;
+    case VTERM_ATTR_REVERSE: I->pen.reverse = value->boolean; break;
+    case VTERM_ATTR_FOREGROUND: I->pen.fg = DosColour(value->color, true); break;
+    case VTERM_ATTR_BACKGROUND: I->pen.bg = DosColour(value->color, false); break;
+    default: break;
     }
     return 1;
 }
@@ -238,18 +199,15 @@ int OnSetPenAttr(VTermAttr attr, VTermValue* value, void*) {
 void SwitchScreen(bool alternate) {
     if (alternate == I->alternate) return;
     I->alternate = alternate;
-    ScreenImage& screen = con::mutable_screen();
     if (alternate)
-        std::copy(&screen.cells[0][0], &screen.cells[0][0] + ScreenWidth * ScreenHeight,
-                  &I->primary.cells[0][0]);
+        con::gettext(1, 1, ScreenWidth, ScreenHeight, I->primary);
     else
-        std::copy(&I->primary.cells[0][0], &I->primary.cells[0][0] + ScreenWidth * ScreenHeight,
-                  &screen.cells[0][0]);
+        con::puttext(1, 1, ScreenWidth, ScreenHeight, I->primary);
 }
 
 int OnSetTermProp(VTermProp prop, VTermValue* value, void*) {
     if (prop == VTERM_PROP_ALTSCREEN) SwitchScreen(value->boolean);
-    if (prop == VTERM_PROP_CURSORVISIBLE) con::mutable_screen().cursor_visible = value->boolean;
+    if (prop == VTERM_PROP_CURSORVISIBLE) con::_setcursortype(value->boolean ? 1 : 0);
     return 1;
 }
 
@@ -289,9 +247,10 @@ void BeginChildScreen() {
     vterm_state_reset(I->state, 1);
     vterm_state_set_callbacks(I->state, &Callbacks, nullptr);
     vterm_output_set_callback(I->vt, OnOutput, nullptr);
+    Screen = &con::screen();
     I->plain_attr = con::screen().at(con::screen_x(), con::screen_y()).attr;
     I->cursor_visible_before = con::screen().cursor_visible;
-    con::mutable_screen().cursor_visible = true; // a terminal shows its cursor
+    con::_setcursortype(1); // a terminal shows its cursor
     char place[32];
     int n = std::snprintf(place, sizeof place, "\x1b[%d;%dH", con::screen_y(), con::screen_x());
     vterm_input_write(I->vt, place, static_cast<size_t>(n));
@@ -322,7 +281,7 @@ void EndChildScreen() {
     if (!I) return;
     SwitchScreen(false); // a program that ends on its second screen leaves ours
     bool wrap = I->wrap_pending;
-    con::mutable_screen().cursor_visible = I->cursor_visible_before;
+    con::_setcursortype(I->cursor_visible_before ? 1 : 0);
     I.reset();
     if (wrap) con::printf("\n"); // on the console the cursor is already on the next row
 }
@@ -333,30 +292,18 @@ namespace {
 
 VTermKey ExtendedKey(int scan) {
     switch (scan) {
-    case 72:
-        return VTERM_KEY_UP;
-    case 80:
-        return VTERM_KEY_DOWN;
-    case 75:
-        return VTERM_KEY_LEFT;
-    case 77:
-        return VTERM_KEY_RIGHT;
-    case 71:
-        return VTERM_KEY_HOME;
-    case 79:
-        return VTERM_KEY_END;
-    case 73:
-        return VTERM_KEY_PAGEUP;
-    case 81:
-        return VTERM_KEY_PAGEDOWN;
-    case 82:
-        return VTERM_KEY_INS;
-    case 83:
-        return VTERM_KEY_DEL;
-    case 133:
-        return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
-    case 134:
-        return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
+    case 72: return VTERM_KEY_UP;
+    case 80: return VTERM_KEY_DOWN;
+    case 75: return VTERM_KEY_LEFT;
+    case 77: return VTERM_KEY_RIGHT;
+    case 71: return VTERM_KEY_HOME;
+    case 79: return VTERM_KEY_END;
+    case 73: return VTERM_KEY_PAGEUP;
+    case 81: return VTERM_KEY_PAGEDOWN;
+    case 82: return VTERM_KEY_INS;
+    case 83: return VTERM_KEY_DEL;
+    case 133: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
+    case 134: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
     }
     if (scan >= 59 && scan <= 68) return static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - 58));
     return VTERM_KEY_NONE;
@@ -364,14 +311,10 @@ VTermKey ExtendedKey(int scan) {
 
 VTermKey OrdinaryKey(int code) {
     switch (code) {
-    case 8:
-        return VTERM_KEY_BACKSPACE;
-    case 9:
-        return VTERM_KEY_TAB;
-    case 13:
-        return VTERM_KEY_ENTER;
-    case 27:
-        return VTERM_KEY_ESCAPE;
+    case 8: return VTERM_KEY_BACKSPACE;
+    case 9: return VTERM_KEY_TAB;
+    case 13: return VTERM_KEY_ENTER;
+    case 27: return VTERM_KEY_ESCAPE;
     }
     return VTERM_KEY_NONE;
 }

@@ -1,7 +1,7 @@
 // The states here are the parser's own (see its parser.c): a byte changes
 // the filter's state exactly as it changes the parser's, so the two never
 // disagree about what a byte is.
-#include "ui/child_output_filter.h"
+#include "term/child_output_filter.h"
 
 #include <algorithm>
 #include <charconv>

@@ -113,20 +113,13 @@ void EscapeDone(Piece& p, std::string_view seq, size_t i) {
     ChildControls& c = p.c;
     if (seq.size() == 2) {
         switch (seq[1]) {
-        case '7':
-            return Save(c);
-        case '8':
-            WriteThrough(p, i);
-            return Restore(c, p.write);
+        case '7': return Save(c);
+        case '8': WriteThrough(p, i); return Restore(c, p.write);
         case 'c':
             WriteThrough(p, i); // what came before may be concealed
             return Reset(c);
-        case 'n':
-            c.sets.shifted = 2;
-            return;
-        case 'o':
-            c.sets.shifted = 3;
-            return;
+        case 'n': c.sets.shifted = 2; return;
+        case 'o': c.sets.shifted = 3; return;
         }
     }
     // Only the sets libvterm knows: it ignores the others.
@@ -211,12 +204,8 @@ void DecModes(Piece& p, const Csi& csi, size_t i) {
     bool set = csi.final == 'h', column = false;
     for (size_t k = 0; k < csi.count; ++k) {
         switch (csi.args[k].value) {
-        case 3:
-            column = true;
-            break;
-        case 69:
-            c.margins_mode = set;
-            break;
+        case 3: column = true; break;
+        case 69: c.margins_mode = set; break;
         case 1048:
         case 1049: // the second screen saves the cursor as ESC 7 does
             if (set) {
@@ -278,9 +267,7 @@ using Scan = ChildControls::Scan;
 // an overlong sequence.
 void Passing(ChildControls& c, unsigned char b) {
     switch (c.scan) {
-    case Scan::Text:
-        ShiftControl(c, b);
-        break;
+    case Scan::Text: ShiftControl(c, b); break;
     case Scan::String:
         if (b == Bel || b == Can || b == Sub) c.scan = Scan::Text;
         break;
@@ -288,8 +275,7 @@ void Passing(ChildControls& c, unsigned char b) {
         if ((b >= 0x40 && b <= 0x7e) || b == Can || b == Sub) c.scan = Scan::Text;
         ShiftControl(c, b);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -219,17 +219,14 @@ void Byte(ChildOutputFilter& f, uint8_t c, Out& out) {
         out.put(Esc);
         f.state = State::Escape;
         return EscapeByte(f, c, out);
-    case State::Escape:
-        return EscapeByte(f, c, out);
+    case State::Escape: return EscapeByte(f, c, out);
     case State::CsiLeader:
     case State::CsiArgs:
-    case State::CsiIntermediate:
-        return CsiByte(f, c, out);
+    case State::CsiIntermediate: return CsiByte(f, c, out);
     case State::String:
         if (c == Bel) return EndString(f, "\a", out);
         return StringByte(f, c, out);
-    case State::Normal:
-        return TextByte(f, c, out);
+    case State::Normal: return TextByte(f, c, out);
     }
 }
 

@@ -26,14 +26,10 @@ namespace {
 
 std::string Number(Rng& rng) {
     switch (rng.below(8)) {
-    case 0:
-        return "";
-    case 1:
-        return std::string(rng.between(6, 40), static_cast<char>('0' + rng.below(10))); // huge
-    case 2:
-        return std::to_string(rng.below(100000));
-    default:
-        return std::to_string(rng.below(30));
+    case 0: return "";
+    case 1: return std::string(rng.between(6, 40), static_cast<char>('0' + rng.below(10))); // huge
+    case 2: return std::to_string(rng.below(100000));
+    default: return std::to_string(rng.below(30));
     }
 }
 
@@ -136,21 +132,14 @@ std::string Token(Rng& rng) {
     static const char controls[] = "\n\r\t\b\a\x0b\x0c\x0e\x0f\x18\x1a\x7f\x1b";
     switch (rng.below(10)) {
     case 0:
-    case 1:
-        return Csi(rng);
-    case 2:
-        return Str(rng);
+    case 1: return Csi(rng);
+    case 2: return Str(rng);
     case 3:
-    case 4:
-        return Known(rng);
-    case 5:
-        return std::string(1, controls[rng.below(sizeof controls - 1)]);
-    case 6:
-        return std::string(1, static_cast<char>(rng.between(0x80, 0x9f))); // C1 bytes
-    case 7:
-        return std::string(1, '\0');
-    default:
-        return Text(rng);
+    case 4: return Known(rng);
+    case 5: return std::string(1, controls[rng.below(sizeof controls - 1)]);
+    case 6: return std::string(1, static_cast<char>(rng.between(0x80, 0x9f))); // C1 bytes
+    case 7: return std::string(1, '\0');
+    default: return Text(rng);
     }
 }
 
@@ -173,19 +162,13 @@ Bytes Mutated(Rng& rng, Bytes b) {
         case 0:
             if (!b.empty()) b[at] = static_cast<char>(rng.below(256));
             break;
-        case 1:
-            b.insert(at, Token(rng));
-            break;
-        case 2:
-            b.erase(at, rng.between(1, 64));
-            break;
+        case 1: b.insert(at, Token(rng)); break;
+        case 2: b.erase(at, rng.between(1, 64)); break;
         case 3:
             if (!b.empty() && b.size() < (1u << 20))
                 b.insert(at, b.substr(at, rng.between(1, 256)));
             break;
-        default:
-            b.insert(at, 1, "\x1b[;:?\a\\"[rng.below(7)]);
-            break;
+        default: b.insert(at, 1, "\x1b[;:?\a\\"[rng.below(7)]); break;
         }
     }
     return b;

@@ -294,17 +294,10 @@ Bytes Line(Rng& rng) {
     static const char* const ends[] = {"\r\n", "\n\r", "\r", "\n", "", "\r\r\n\n"};
     std::size_t len;
     switch (rng.below(6)) {
-    case 0:
-        len = 78;
-        break;
-    case 1:
-        len = 156;
-        break;
-    case 2:
-        len = 0;
-        break;
-    default:
-        len = rng.below(rng.chance(20) ? 300 : 60);
+    case 0: len = 78; break;
+    case 1: len = 156; break;
+    case 2: len = 0; break;
+    default: len = rng.below(rng.chance(20) ? 300 : 60);
     }
     Bytes s(len, ' ');
     for (char& c : s) {
@@ -340,18 +333,10 @@ Bytes Mutated(Rng& rng, Bytes b) {
     for (int i = 0; i < changes && b.size() > 1; ++i) {
         std::size_t at = 1 + rng.below(static_cast<uint32_t>(b.size() - 1));
         switch (rng.below(4)) {
-        case 0:
-            b[at] = static_cast<char>(rng.below(256));
-            break;
-        case 1:
-            b.insert(at, 1, "\r\n\t\0 "[rng.below(5)]);
-            break;
-        case 2:
-            b.erase(at, rng.between(1, 100));
-            break;
-        default:
-            b.insert(at, b.substr(at, rng.between(1, 200)));
-            break;
+        case 0: b[at] = static_cast<char>(rng.below(256)); break;
+        case 1: b.insert(at, 1, "\r\n\t\0 "[rng.below(5)]); break;
+        case 2: b.erase(at, rng.between(1, 100)); break;
+        default: b.insert(at, b.substr(at, rng.between(1, 200))); break;
         }
     }
     return b;

@@ -48,10 +48,8 @@ int KeyCodes(const KeyEvent& e, int (&codes)[2]) {
         codes[0] = 0;
         codes[1] = e.code;
         return 2;
-    case KeyEvent::Kind::Paste:
-        return 0;
-    case KeyEvent::Kind::Key:
-        break;
+    case KeyEvent::Kind::Paste: return 0;
+    case KeyEvent::Kind::Key: break;
     }
     codes[0] = e.code;
     return 1;
@@ -66,12 +64,8 @@ Bytes FormatKeys(const std::vector<KeyEvent>& events) {
             out += "p ";
             AddHex(out, e.text);
             break;
-        case KeyEvent::Kind::Extended:
-            out += "x " + std::to_string(e.code);
-            break;
-        case KeyEvent::Kind::Key:
-            out += "k " + std::to_string(e.code);
-            break;
+        case KeyEvent::Kind::Extended: out += "x " + std::to_string(e.code); break;
+        case KeyEvent::Kind::Key: out += "k " + std::to_string(e.code); break;
         }
         out += '\n';
     }

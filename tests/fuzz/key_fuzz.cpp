@@ -180,16 +180,11 @@ constexpr uint8_t IdleScans[] = {59, 60, 61, 62, 63, 64, 65, 66,  67,
 
 KeyEvent Anything(Rng& rng) {
     switch (rng.below(6)) {
-    case 0:
-        return Extended(IdleScans[rng.below(sizeof IdleScans)]);
-    case 1:
-        return Extended(rng.below(256)); // any scan code, 0 and the dispatched ones too
-    case 2:
-        return Key(rng.between(128, 255)); // CP866 letters
-    case 3:
-        return Key(rng.between(1, 31)); // control codes, Esc among them
-    default:
-        return Key(rng.between(32, 127));
+    case 0: return Extended(IdleScans[rng.below(sizeof IdleScans)]);
+    case 1: return Extended(rng.below(256));   // any scan code, 0 and the dispatched ones too
+    case 2: return Key(rng.between(128, 255)); // CP866 letters
+    case 3: return Key(rng.between(1, 31));    // control codes, Esc among them
+    default: return Key(rng.between(32, 127));
     }
 }
 
@@ -287,10 +282,8 @@ KeyEvent KeyIn(const KeyModel& m, Rng& rng) {
         if (pick < 85) return Anything(rng);
         return Key(27);
     }
-    case Mode::Exit:
-        return rng.chance(3) ? Key(13) : Anything(rng);
-    default:
-        return Anything(rng);
+    case Mode::Exit: return rng.chance(3) ? Key(13) : Anything(rng);
+    default: return Anything(rng);
     }
 }
 
@@ -336,9 +329,7 @@ std::vector<KeyEvent> Mutated(Rng& rng, std::vector<KeyEvent> events) {
             events.insert(events.begin() + static_cast<long>(at), copy.begin(), copy.end());
             break;
         }
-        case 2:
-            events[at] = Anything(rng);
-            break;
+        case 2: events[at] = Anything(rng); break;
         default:
             events.insert(events.begin() + static_cast<long>(at), Key(rng.between(32, 126)));
             break;

@@ -147,27 +147,17 @@ int MenuChoice(KeyModel& m, const KeyEvent& e) {
 
 void MenuKey(KeyModel& m, const KeyEvent& e) {
     switch (MenuChoice(m, e)) {
-    case -2:
-        return;
-    case 0:
-        m.mode = Mode::ReadMe;
-        return;
-    case 1:
-        Restart(m);
-        break;
+    case -2: return;
+    case 0: m.mode = Mode::ReadMe; return;
+    case 1: Restart(m); break;
     case 2:
     case 3:
         m.mode = Mode::Prompt;
         m.typed = m.name;
         return;
-    case 6:
-        m.mode = Mode::Help;
-        return;
-    case 7:
-        m.mode = Mode::Exit;
-        return;
-    default:
-        break;
+    case 6: m.mode = Mode::Help; return;
+    case 7: m.mode = Mode::Exit; return;
+    default: break;
     }
     m.mode = Mode::Editing;
 }
@@ -236,14 +226,10 @@ void ApplyKey(KeyModel& m, const KeyEvent& e) {
         return; // the menu bar, a window or the Exit question: dropped
     }
     switch (m.mode) {
-    case Mode::Editing:
-        return EditingKey(m, e);
-    case Mode::Menu:
-        return MenuKey(m, e);
+    case Mode::Editing: return EditingKey(m, e);
+    case Mode::Menu: return MenuKey(m, e);
     case Mode::ReadMe:
-    case Mode::Help:
-        m.mode = Mode::Editing;
-        return;
+    case Mode::Help: m.mode = Mode::Editing; return;
     case Mode::Exit:
         if (e.kind == KeyEvent::Kind::Key && e.code == 13) {
             m.mode = Mode::Ended;
@@ -252,10 +238,8 @@ void ApplyKey(KeyModel& m, const KeyEvent& e) {
             m.mode = Mode::Editing;
         }
         return;
-    case Mode::Prompt:
-        return PromptKey(m, e);
-    case Mode::Ended:
-        return;
+    case Mode::Prompt: return PromptKey(m, e);
+    case Mode::Ended: return;
     }
 }
 
@@ -362,20 +346,15 @@ void Window(ExpectedScreen& s, int x1, int y1, int x2, int y2) {
 void Expect(const KeyModel& m, ExpectedScreen& s) {
     switch (m.mode) {
     case Mode::Editing:
-    case Mode::Ended:
-        return Editor(m, Look{false, true}, s);
-    case Mode::Menu:
-        return Editor(m, Look{true, false}, s);
-    default:
-        break;
+    case Mode::Ended: return Editor(m, Look{false, true}, s);
+    case Mode::Menu: return Editor(m, Look{true, false}, s);
+    default: break;
     }
     // A window over the editing look that the menu bar left: no indicator.
     Editor(m, Look{false, false}, s);
     switch (m.mode) {
-    case Mode::ReadMe:
-        return Window(s, 5, 6, 75, 19);
-    case Mode::Exit:
-        return Window(s, 20, 7, 60, 17);
+    case Mode::ReadMe: return Window(s, 5, 6, 75, 19);
+    case Mode::Exit: return Window(s, 20, 7, 60, 17);
     case Mode::Help: // its size is the help text's
         std::memset(s.mask, 0, sizeof s.mask);
         return;
@@ -389,8 +368,7 @@ void Expect(const KeyModel& m, ExpectedScreen& s) {
         s.cursor_y = 12;
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 

@@ -17,30 +17,6 @@
 
 namespace ternok {
 
-namespace {
-
-chtype LineChar(LineGlyph g) {
-    switch (g) {
-    case LineGlyph::None: break;
-    case LineGlyph::HLine: return ACS_HLINE;
-    case LineGlyph::VLine: return ACS_VLINE;
-    case LineGlyph::ULCorner: return ACS_ULCORNER;
-    case LineGlyph::URCorner: return ACS_URCORNER;
-    case LineGlyph::LLCorner: return ACS_LLCORNER;
-    case LineGlyph::LRCorner: return ACS_LRCORNER;
-    case LineGlyph::LTee: return ACS_LTEE;
-    case LineGlyph::RTee: return ACS_RTEE;
-    case LineGlyph::BTee: return ACS_BTEE;
-    case LineGlyph::TTee: return ACS_TTEE;
-    case LineGlyph::Plus: return ACS_PLUS;
-    case LineGlyph::Block: return ACS_BLOCK;
-    case LineGlyph::Board: return ACS_CKBOARD;
-    }
-    return ' ';
-}
-
-} // namespace
-
 // ---- Opening and closing ---------------------------------------------------
 
 bool TerminalScreen::open() {
@@ -64,12 +40,17 @@ bool TerminalScreen::open() {
     setup_colours();
     for (int c = 0; c < 256; ++c) glyphs_[c] = GlyphFor(static_cast<uint8_t>(c), LocaleShows);
     take_size();
+    writer_.setup(rows_, cols_, mode_);
+    // ncurses holds the switch to the second screen until it first draws.
+    refresh();
     if (too_small_) show_size_request();
     return true;
 }
 
 void TerminalScreen::close() {
     if (!open_) return;
+    writer_.full_region();
+    writer_.flush();
     curs_set(1);
     endwin();
     open_ = false;
@@ -90,7 +71,8 @@ void TerminalScreen::setup_colours() {
 
 std::string TerminalScreen::restore_bytes() const {
     std::string out;
-    AppendCapability(out, "sgr0"); // attributes off
+    out += writer_.region_reset(); // the whole terminal scrolls
+    AppendCapability(out, "sgr0");  // attributes off
     AppendCapability(out, "op");   // the terminal's own colours
     AppendCapability(out, "rmkx"); // keypad as it was
     if (HasCapability("rmcup"))
@@ -108,6 +90,7 @@ void TerminalScreen::take_size() {
     if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
         resizeterm(ws.ws_row, ws.ws_col);
     getmaxyx(stdscr, rows_, cols_);
+    writer_.resize(rows_, cols_);
     too_small_ = rows_ < ScreenHeight || cols_ < ScreenWidth;
     top_ = too_small_ ? 0 : (rows_ - ScreenHeight) / 2;
     left_ = too_small_ ? 0 : (cols_ - ScreenWidth) / 2;
@@ -120,10 +103,7 @@ void TerminalScreen::resized() {
     draw_all();
 }
 
-void TerminalScreen::invalidate() {
-    have_image_ = false;
-    clearok(curscr, TRUE);
-}
+void TerminalScreen::invalidate() { have_image_ = false; }
 
 // ncurses still thinks it has the terminal as it left it, so what the
 // restore bytes undid is done again and what it remembers of the terminal
@@ -134,9 +114,8 @@ void TerminalScreen::resume() {
     std::string second_screen;
     AppendCapability(second_screen, "smcup");
     WriteAll(1, second_screen.data(), second_screen.size()); // ncurses' own output is flushed
-    vidattr(A_NORMAL);
-    curs_set(1);
-    cursor_visibility_ = 1;
+    writer_.forget();
+    cursor_visibility_ = -1;
     resized(); // the size may have changed meanwhile
 }
 
@@ -152,6 +131,12 @@ void TerminalScreen::show_size_request() {
         swprintf(text[1], 80, L"At least %dx%d needed, now %dx%d.", ScreenWidth, ScreenHeight,
                  cols_, rows_);
     }
+    writer_.cursor_visibility(0);
+    writer_.full_region();
+    writer_.flush();
+    cursor_visibility_ = 0;
+    writer_.forget(); // ncurses draws this one, over whatever was there
+    clearok(curscr, TRUE);
     bkgdset(' ' | COLOR_PAIR(0));
     attrset(A_NORMAL);
     erase();
@@ -161,73 +146,167 @@ void TerminalScreen::show_size_request() {
         if (y < 0 || y >= rows_) continue;
         mvaddnwstr(y, len < cols_ ? (cols_ - len) / 2 : 0, text[i], cols_);
     }
-    curs_set(0);
-    cursor_visibility_ = 0;
     refresh();
 }
 
 // ---- Drawing -----------------------------------------------------------------
 
 // A row is laid out again only when one of its cells changed, and only
-// the terminal cells whose glyph changed are drawn.
+// the terminal cells whose glyph changed are drawn; lines that moved as a
+// whole are scrolled on the terminal instead.
 void TerminalScreen::show(const ScreenImage& image) {
     bool all = !have_image_;
+    Rows next;
     for (int y = 0; y < ScreenHeight; ++y) {
         if (!all && std::equal(image.cells[y], image.cells[y] + ScreenWidth, shown_.cells[y]))
-            continue;
-        ShownCell row[ScreenWidth];
-        LayOutRow(image.cells[y], glyphs_, row);
-        for (int x = 0; x < ScreenWidth; ++x) {
-            if (!all && row[x] == out_[y][x]) continue;
-            out_[y][x] = row[x];
-            if (!too_small_) draw_cell(x, y, row[x]);
-        }
+            std::copy(out_[y], out_[y] + ScreenWidth, next[y]);
+        else
+            LayOutRow(image.cells[y], glyphs_, next[y]);
     }
     shown_ = image;
     have_image_ = true;
-    if (too_small_) return;
+    if (all) {
+        std::copy(&next[0][0], &next[0][0] + ScreenWidth * ScreenHeight, &out_[0][0]);
+        if (!too_small_) draw_all();
+        return;
+    }
+    if (too_small_) {
+        std::copy(&next[0][0], &next[0][0] + ScreenWidth * ScreenHeight, &out_[0][0]);
+        return;
+    }
+    scroll_moved_lines(next);
+    for (int y = 0; y < ScreenHeight; ++y) draw_changes(y, next[y]);
     place_cursor();
-    refresh();
+    writer_.flush();
 }
 
 void TerminalScreen::draw_all() {
-    bkgdset(' ' | COLOR_PAIR(0));
-    attrset(A_NORMAL);
-    erase();
+    writer_.clear_all();
     if (have_image_) {
-        for (int y = 0; y < ScreenHeight; ++y)
-            for (int x = 0; x < ScreenWidth; ++x) draw_cell(x, y, out_[y][x]);
+        for (int y = 0; y < ScreenHeight; ++y) {
+            writer_.go_to(top_ + y, left_);
+            for (int x = 0; x < ScreenWidth; ++x) writer_.put(out_[y][x]);
+        }
         place_cursor();
     }
-    refresh();
+    writer_.flush();
 }
 
-// x and y count from 0. The bottom-right cell of the terminal reports an
-// error but is drawn.
-void TerminalScreen::draw_cell(int x, int y, const ShownCell& cell) {
-    CellStyle style = StyleFor(cell.attr, mode_);
-    attr_t attrs = (style.bold ? A_BOLD : A_NORMAL) | (style.reverse ? A_REVERSE : A_NORMAL);
-    int row = top_ + y, col = left_ + x;
-    if (cell.line != LineGlyph::None) {
-        mvaddch(row, col, LineChar(cell.line) | attrs | COLOR_PAIR(style.pair));
-        return;
+namespace {
+
+// A cell that matches no glyph: one the terminal must be sent again.
+constexpr ShownCell Unknown{static_cast<char32_t>(-1), LineGlyph::None, 0};
+
+// Below this many cells saved a scroll costs more than it spares.
+constexpr int ScrollWorth = 24;
+
+} // namespace
+
+// A blank shows only its background: two blanks on the same one look alike
+// whatever their foreground.
+bool TerminalScreen::looks_same(const ShownCell& a, const ShownCell& b) const {
+    if (a == b) return true;
+    if (a.ch != ' ' || b.ch != ' ' || a.line != LineGlyph::None || b.line != LineGlyph::None)
+        return false;
+    Pen pa = writer_.PenFor(a.attr), pb = writer_.PenFor(b.attr);
+    return pa.bg == pb.bg && pa.reverse == pb.reverse;
+}
+
+int TerminalScreen::differences(const ShownCell* a, const ShownCell* b) const {
+    int n = 0;
+    for (int x = 0; x < ScreenWidth; ++x) n += looks_same(a[x], b[x]) ? 0 : 1;
+    return n;
+}
+
+// The lines a..c that, moved up or down by one on the terminal, leave the
+// fewest cells to draw; moved when that spares enough. Moving up, line c
+// comes in blank and lines a..c-1 show what a+1..c showed; moving down,
+// line a comes in.
+void TerminalScreen::scroll_moved_lines(const Rows& next) {
+    if (!writer_.can_scroll()) return;
+    int stay[ScreenHeight], up[ScreenHeight], down[ScreenHeight], fresh[ScreenHeight];
+    for (int y = 0; y < ScreenHeight; ++y) {
+        stay[y] = differences(next[y], out_[y]);
+        up[y] = y + 1 < ScreenHeight ? differences(next[y], out_[y + 1]) : ScreenWidth;
+        down[y] = y > 0 ? differences(next[y], out_[y - 1]) : ScreenWidth;
+        fresh[y] = differences(next[y], incoming_line());
     }
-    wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
-    cchar_t cc;
-    setcchar(&cc, text, attrs, static_cast<short>(style.pair), nullptr);
-    mvadd_wch(row, col, &cc);
+    int best = ScrollWorth, best_a = -1, best_c = -1;
+    bool best_up = true;
+    for (int a = 0; a < ScreenHeight; ++a) {
+        int gain_up = 0, gain_down = 0; // over the lines between a and c
+        for (int c = a + 1; c < ScreenHeight; ++c) {
+            gain_up += stay[c - 1] - up[c - 1];
+            gain_down += stay[c] - down[c];
+            if (c - a < 2) continue;
+            int spared_up = gain_up + stay[c] - fresh[c];
+            int spared_down = gain_down + stay[a] - fresh[a];
+            if (spared_up > best) best = spared_up, best_a = a, best_c = c, best_up = true;
+            if (spared_down > best) best = spared_down, best_a = a, best_c = c, best_up = false;
+        }
+    }
+    if (best_a >= 0) scroll_lines(best_a, best_c, best_up);
+}
+
+void TerminalScreen::scroll_lines(int a, int c, bool up) {
+    writer_.scroll_lines(top_ + a, top_ + c, up);
+    const ShownCell* blank = incoming_line();
+    if (up) {
+        std::copy(&out_[a + 1][0], &out_[c + 1][0], &out_[a][0]);
+        std::copy(blank, blank + ScreenWidth, out_[c]);
+    } else {
+        std::copy_backward(&out_[a][0], &out_[c][0], &out_[c + 1][0]);
+        std::copy(blank, blank + ScreenWidth, out_[a]);
+    }
+}
+
+// What a line that scrolls in shows: blanks on black where the terminal
+// erases in the pen of an empty cell, unknown elsewhere.
+const ShownCell* TerminalScreen::incoming_line() {
+    static const struct Lines {
+        ShownCell blank[ScreenWidth], unknown[ScreenWidth];
+        Lines() {
+            for (int x = 0; x < ScreenWidth; ++x) blank[x] = ShownCell{' ', LineGlyph::None, 0x00};
+            for (int x = 0; x < ScreenWidth; ++x) unknown[x] = Unknown;
+        }
+    } lines;
+    return writer_.erases_in_pen() ? lines.blank : lines.unknown;
+}
+
+// Between two changed cells a few unchanged ones in the pen in use are
+// written again when that is shorter than moving over them.
+void TerminalScreen::draw_changes(int y, const ShownCell (&row)[ScreenWidth]) {
+    constexpr int Bridge = 3;
+    int last_drawn = -100;
+    for (int x = 0; x < ScreenWidth; ++x) {
+        if (looks_same(row[x], out_[y][x])) continue;
+        if (x - last_drawn > 1 && x - last_drawn <= Bridge + 1 && bridgeable(y, row, last_drawn + 1, x))
+            for (int b = last_drawn + 1; b < x; ++b) writer_.put(row[b]);
+        writer_.go_to(top_ + y, left_ + x);
+        writer_.put(row[x]);
+        out_[y][x] = row[x];
+        last_drawn = x;
+    }
+}
+
+bool TerminalScreen::bridgeable(int y, const ShownCell (&row)[ScreenWidth], int from,
+                                int to) const {
+    if (!writer_.pen_known() || !writer_.at(top_ + y, left_ + from)) return false;
+    for (int x = from; x < to; ++x)
+        if (row[x].line != LineGlyph::None || row[x].ch >= 0x80 ||
+            !(writer_.PenFor(row[x].attr) == writer_.pen()))
+            return false;
+    return true;
 }
 
 void TerminalScreen::place_cursor() {
     int visibility = shown_.cursor_visible ? 2 : 0;
     if (visibility != cursor_visibility_) {
-        // Some terminals' "very visible" only changes the shape of a cursor
-        // already shown, so it is shown first, then made a block if it can.
-        curs_set(visibility == 2 ? 1 : 0);
-        if (visibility == 2) curs_set(2);
+        writer_.cursor_visibility(visibility);
         cursor_visibility_ = visibility;
     }
-    move(top_ + shown_.cursor_y - 1, left_ + shown_.cursor_x - 1);
+    // A hidden cursor may stay wherever drawing left it.
+    if (visibility != 0) writer_.go_to(top_ + shown_.cursor_y - 1, left_ + shown_.cursor_x - 1);
 }
 
 } // namespace ternok

@@ -8,6 +8,7 @@
 #include "platform/screen_image.h"
 #include "platform/terminal_row.h"
 #include "platform/terminal_style.h"
+#include "platform/terminal_writer.h"
 
 namespace ternok {
 
@@ -39,8 +40,15 @@ class TerminalScreen {
   private:
     void setup_colours();
     void take_size();
+    using Rows = ShownCell[ScreenHeight][ScreenWidth];
     void draw_all();
-    void draw_cell(int x, int y, const ShownCell& cell);
+    bool looks_same(const ShownCell& a, const ShownCell& b) const;
+    int differences(const ShownCell* a, const ShownCell* b) const;
+    void scroll_moved_lines(const Rows& next);
+    void scroll_lines(int a, int c, bool up);
+    const ShownCell* incoming_line();
+    void draw_changes(int y, const ShownCell (&row)[ScreenWidth]);
+    bool bridgeable(int y, const ShownCell (&row)[ScreenWidth], int from, int to) const;
     void place_cursor();
     void show_size_request();
 
@@ -54,7 +62,8 @@ class TerminalScreen {
     bool too_small_ = false;
 
     ScreenImage shown_; // what the terminal shows, or would if it were large enough
-    ShownCell out_[ScreenHeight][ScreenWidth]; // shown_ laid out for the terminal
+    Rows out_; // what the terminal shows: shown_ laid out for it
+    TerminalWriter writer_;
     bool have_image_ = false;
     int cursor_visibility_ = -1; // as last set with curs_set
 };

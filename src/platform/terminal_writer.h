@@ -1,0 +1,94 @@
+// The bytes that bring the terminal from what it shows to what it must show,
+// built from its terminfo strings. ncurses ends every refresh by setting the
+// attributes back to normal and sends a colour pair as two changes, which
+// costs more than the change a key makes; so the screen is drawn here, and
+// ncurses only sets the terminal up and gives it back.
+//
+// The writer remembers where the cursor is and which pen is in use, and
+// sends only what changes them; what it cannot know (after a stop, a
+// child's output, ncurses' own drawing) is forgotten and set afresh.
+#pragma once
+
+#include <string>
+
+#include "platform/terminal_row.h"
+#include "platform/terminal_style.h"
+
+namespace ternok {
+
+// The attributes and colours a cell is drawn with (curses colours; -1 where
+// the terminal's own is in force, as after an attribute reset).
+struct Pen {
+    int fg = -1, bg = -1;
+    bool bold = false, reverse = false;
+    bool operator==(const Pen&) const = default;
+};
+
+class TerminalWriter {
+  public:
+    // Reads the strings of the terminal ncurses has set up.
+    void setup(int rows, int cols, ColourMode mode);
+    void resize(int rows, int cols);
+
+    // Pen, cursor and character set become unknown.
+    void forget();
+    // The whole terminal blank in the pen of an empty cell.
+    void clear_all();
+    void go_to(int row, int col);
+    void put(const ShownCell& cell);
+    // Lines top..bottom move by one line: up (the top one leaves) or down.
+    // The line that comes in must be drawn again.
+    bool can_scroll() const;
+    // A line that scrolls in is blank in the pen of an empty cell.
+    bool erases_in_pen() const { return bce_ && mode_ != ColourMode::Mono; }
+    void scroll_lines(int top, int bottom, bool up);
+    // The whole terminal scrolls again (before it is given back or ncurses
+    // draws on it).
+    void full_region();
+    // What sets the scrolling region back to the whole terminal whatever
+    // its size, where the terminal has such a string; empty otherwise.
+    std::string region_reset() const;
+    // 0 hidden, 1 normal, 2 very visible.
+    void cursor_visibility(int visibility);
+
+    // The pen a cell of this attribute is drawn with.
+    Pen PenFor(uint8_t attr) const;
+    const Pen& pen() const { return pen_; }
+    bool pen_known() const { return pen_known_; }
+    bool at(int row, int col) const { return row == row_ && col == col_; }
+
+    // Sends what has been built up.
+    void flush();
+
+  private:
+    void use_pen(const Pen& pen);
+    void use_line_set(bool on);
+    void reset_attributes();
+    std::string colours(const Pen& pen) const;
+    void put_char(char32_t ch);
+    void put_line(LineGlyph line);
+
+    std::string out_; // bytes not yet sent
+
+    // The terminal's strings, empty where it has none.
+    std::string sgr0_, bold_, rev_, smacs_, rmacs_, clear_, ind_, ri_, civis_, cnorm_, cvvis_;
+    std::string cuf1_, cub1_;
+    char line_chars_[128] = {}; // the line-drawing set's character for each VT100 one
+    bool bce_ = false;          // erasing fills with the background in use
+    bool auto_margin_ = false, eats_newline_ = false;
+    bool has_csr_ = false;
+    bool ansi_csr_ = false; // "CSI top;bottom r", which "CSI r" resets
+    ColourMode mode_ = ColourMode::Mono;
+    int rows_ = 0, cols_ = 0;
+
+    // What the terminal is in now.
+    Pen pen_;
+    bool pen_known_ = false;
+    bool line_set_ = false, line_set_known_ = false;
+    int row_ = -1, col_ = -1; // -1: unknown
+    // The scrolling region, kept between scrolls where it can be reset
+    // without knowing the size; -1: unknown.
+    int region_top_ = -1, region_bottom_ = -1;
+};
+
+} // namespace ternok

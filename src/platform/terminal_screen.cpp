@@ -41,6 +41,10 @@ bool TerminalScreen::open() {
     for (int c = 0; c < 256; ++c) glyphs_[c] = GlyphFor(static_cast<uint8_t>(c), LocaleShows);
     take_size();
     writer_.setup(rows_, cols_, mode_);
+    for (int attr = 0; attr < 256; ++attr) {
+        Pen pen = writer_.PenFor(static_cast<uint8_t>(attr));
+        blank_look_[attr] = static_cast<uint8_t>((pen.bg + 1) * 2 + (pen.reverse ? 1 : 0));
+    }
     // ncurses holds the switch to the second screen until it first draws.
     refresh();
     if (too_small_) show_size_request();
@@ -174,7 +178,9 @@ void TerminalScreen::show(const ScreenImage& image) {
         std::copy(&next[0][0], &next[0][0] + ScreenWidth * ScreenHeight, &out_[0][0]);
         return;
     }
-    scroll_moved_lines(next);
+    // The cursor stands on the line a scroll brings in: it is drawn first.
+    int incoming = scroll_moved_lines(next);
+    if (incoming >= 0) draw_changes(incoming, next[incoming]);
     for (int y = 0; y < ScreenHeight; ++y) draw_changes(y, next[y]);
     place_cursor();
     writer_.flush();
@@ -206,10 +212,8 @@ constexpr int ScrollWorth = 24;
 // whatever their foreground.
 bool TerminalScreen::looks_same(const ShownCell& a, const ShownCell& b) const {
     if (a == b) return true;
-    if (a.ch != ' ' || b.ch != ' ' || a.line != LineGlyph::None || b.line != LineGlyph::None)
-        return false;
-    Pen pa = writer_.PenFor(a.attr), pb = writer_.PenFor(b.attr);
-    return pa.bg == pb.bg && pa.reverse == pb.reverse;
+    return a.ch == ' ' && b.ch == ' ' && a.line == LineGlyph::None && b.line == LineGlyph::None &&
+           blank_look_[a.attr] == blank_look_[b.attr];
 }
 
 int TerminalScreen::differences(const ShownCell* a, const ShownCell* b) const {
@@ -218,34 +222,51 @@ int TerminalScreen::differences(const ShownCell* a, const ShownCell* b) const {
     return n;
 }
 
-// The lines a..c that, moved up or down by one on the terminal, leave the
-// fewest cells to draw; moved when that spares enough. Moving up, line c
-// comes in blank and lines a..c-1 show what a+1..c showed; moving down,
-// line a comes in.
-void TerminalScreen::scroll_moved_lines(const Rows& next) {
-    if (!writer_.can_scroll()) return;
+// Lines that move as a whole lie among the lines that changed: within each
+// run of them, the lines a..c that, moved up or down by one on the
+// terminal, leave the fewest cells to draw are moved, when that spares
+// enough. Moving up, line c comes in blank and lines a..c-1 show what
+// a+1..c showed; moving down, line a comes in. The line that came in, or -1.
+int TerminalScreen::scroll_moved_lines(const Rows& next) {
+    if (!writer_.can_scroll()) return -1;
+    Move best{ScrollWorth, -1, -1, true};
+    for (int first = 0; first < ScreenHeight;) {
+        if (std::equal(next[first], next[first] + ScreenWidth, out_[first])) {
+            ++first;
+            continue;
+        }
+        int last = first;
+        while (last + 1 < ScreenHeight &&
+               !std::equal(next[last + 1], next[last + 1] + ScreenWidth, out_[last + 1]))
+            ++last;
+        if (last - first >= 2) best_move(next, first, last, best);
+        first = last + 1;
+    }
+    if (best.a < 0) return -1;
+    scroll_lines(best.a, best.c, best.up);
+    return best.up ? best.c : best.a;
+}
+
+void TerminalScreen::best_move(const Rows& next, int first, int last, Move& best) const {
     int stay[ScreenHeight], up[ScreenHeight], down[ScreenHeight], fresh[ScreenHeight];
-    for (int y = 0; y < ScreenHeight; ++y) {
+    for (int y = first; y <= last; ++y) {
         stay[y] = differences(next[y], out_[y]);
-        up[y] = y + 1 < ScreenHeight ? differences(next[y], out_[y + 1]) : ScreenWidth;
-        down[y] = y > 0 ? differences(next[y], out_[y - 1]) : ScreenWidth;
+        up[y] = y < last ? differences(next[y], out_[y + 1]) : ScreenWidth;
+        down[y] = y > first ? differences(next[y], out_[y - 1]) : ScreenWidth;
         fresh[y] = differences(next[y], incoming_line());
     }
-    int best = ScrollWorth, best_a = -1, best_c = -1;
-    bool best_up = true;
-    for (int a = 0; a < ScreenHeight; ++a) {
+    for (int a = first; a <= last; ++a) {
         int gain_up = 0, gain_down = 0; // over the lines between a and c
-        for (int c = a + 1; c < ScreenHeight; ++c) {
+        for (int c = a + 1; c <= last; ++c) {
             gain_up += stay[c - 1] - up[c - 1];
             gain_down += stay[c] - down[c];
             if (c - a < 2) continue;
             int spared_up = gain_up + stay[c] - fresh[c];
             int spared_down = gain_down + stay[a] - fresh[a];
-            if (spared_up > best) best = spared_up, best_a = a, best_c = c, best_up = true;
-            if (spared_down > best) best = spared_down, best_a = a, best_c = c, best_up = false;
+            if (spared_up > best.spared) best = {spared_up, a, c, true};
+            if (spared_down > best.spared) best = {spared_down, a, c, false};
         }
     }
-    if (best_a >= 0) scroll_lines(best_a, best_c, best_up);
 }
 
 void TerminalScreen::scroll_lines(int a, int c, bool up) {
@@ -262,7 +283,7 @@ void TerminalScreen::scroll_lines(int a, int c, bool up) {
 
 // What a line that scrolls in shows: blanks on black where the terminal
 // erases in the pen of an empty cell, unknown elsewhere.
-const ShownCell* TerminalScreen::incoming_line() {
+const ShownCell* TerminalScreen::incoming_line() const {
     static const struct Lines {
         ShownCell blank[ScreenWidth], unknown[ScreenWidth];
         Lines() {

@@ -3,6 +3,7 @@
 // smaller one, and redrawn only where it changed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/screen_image.h"
@@ -44,9 +45,14 @@ class TerminalScreen {
     void draw_all();
     bool looks_same(const ShownCell& a, const ShownCell& b) const;
     int differences(const ShownCell* a, const ShownCell* b) const;
-    void scroll_moved_lines(const Rows& next);
+    struct Move {
+        int spared, a, c; // cells spared by moving lines a..c
+        bool up;
+    };
+    int scroll_moved_lines(const Rows& next);
+    void best_move(const Rows& next, int first, int last, Move& best) const;
     void scroll_lines(int a, int c, bool up);
-    const ShownCell* incoming_line();
+    const ShownCell* incoming_line() const;
     void draw_changes(int y, const ShownCell (&row)[ScreenWidth]);
     bool bridgeable(int y, const ShownCell (&row)[ScreenWidth], int from, int to) const;
     void place_cursor();
@@ -64,6 +70,9 @@ class TerminalScreen {
     ScreenImage shown_; // what the terminal shows, or would if it were large enough
     Rows out_; // what the terminal shows: shown_ laid out for it
     TerminalWriter writer_;
+    // Blanks of two attributes look alike where these are equal: only the
+    // background shows.
+    uint8_t blank_look_[256] = {};
     bool have_image_ = false;
     int cursor_visibility_ = -1; // as last set with curs_set
 };

@@ -35,18 +35,15 @@ std::string Unpadded(const char* s) {
 
 std::string Cap(const char* name) { return Unpadded(Raw(name)); }
 
-std::string Param(const char* name, int a) {
-    const char* s = Raw(name);
-    return s ? Unpadded(tiparm(s, a)) : std::string();
-}
+// s: a parameterised string of the terminal's, or null.
+std::string Param(const char* s, int a) { return s ? Unpadded(tiparm(s, a)) : std::string(); }
 
-std::string Param(const char* name, int a, int b) {
-    const char* s = Raw(name);
+std::string Param(const char* s, int a, int b) {
     return s ? Unpadded(tiparm(s, a, b)) : std::string();
 }
 
 // A parameterised move, or nothing when the terminal has none.
-std::string Steps(const char* name, int n) { return n > 0 ? Param(name, n) : std::string(); }
+std::string Steps(const char* s, int n) { return n > 0 ? Param(s, n) : std::string(); }
 
 // ---- The line-drawing set ------------------------------------------------------
 
@@ -98,9 +95,22 @@ void TerminalWriter::setup(int rows, int cols, ColourMode mode) {
     cnorm_ = Cap("cnorm");
     cvvis_ = Cap("cvvis");
     cuf1_ = Cap("cuf1");
+    cr_ = Cap("cr");
+    cup_ = Raw("cup");
+    hpa_ = Raw("hpa");
+    vpa_ = Raw("vpa");
+    cuf_ = Raw("cuf");
+    cub_ = Raw("cub");
+    cud_ = Raw("cud");
+    cuu_ = Raw("cuu");
+    csr_ = Raw("csr");
+    for (int c = 0; c < 16; ++c) {
+        setaf_[c] = Param(Raw("setaf"), c);
+        setab_[c] = Param(Raw("setab"), c);
+    }
     cub1_ = Cap("cub1");
-    has_csr_ = Raw("csr") != nullptr;
-    ansi_csr_ = has_csr_ && std::string(Raw("csr")) == "\x1b[%i%p1%d;%p2%dr";
+    has_csr_ = csr_ != nullptr;
+    ansi_csr_ = has_csr_ && std::string(csr_) == "\x1b[%i%p1%d;%p2%dr";
     bce_ = tigetflag("bce") > 0;
     auto_margin_ = tigetflag("am") > 0;
     eats_newline_ = tigetflag("xenl") > 0;
@@ -156,8 +166,8 @@ void TerminalWriter::reset_attributes() {
 }
 
 std::string TerminalWriter::colours(const Pen& pen) const {
-    std::string fg = pen.fg != pen_.fg ? Param("setaf", pen.fg) : std::string();
-    std::string bg = pen.bg != pen_.bg ? Param("setab", pen.bg) : std::string();
+    std::string fg = pen.fg != pen_.fg ? setaf_[pen.fg & 15] : std::string();
+    std::string bg = pen.bg != pen_.bg ? setab_[pen.bg & 15] : std::string();
     if (IsPlainSgr(fg) && IsPlainSgr(bg)) {
         fg.back() = ';';
         return fg + bg.substr(2);
@@ -189,22 +199,22 @@ void TerminalWriter::use_line_set(bool on) {
 // The shortest of the moves the terminal has.
 void TerminalWriter::go_to(int row, int col) {
     if (at(row, col)) return;
-    std::string best = Param("cup", row, col);
+    std::string best = Param(cup_, row, col);
     auto consider = [&best](std::string s) {
         if (!s.empty() && s.size() < best.size()) best = std::move(s);
     };
     if (row == row_ && col_ >= 0) {
-        if (col == 0) consider(Cap("cr"));
-        consider(Param("hpa", col));
+        if (col == 0) consider(cr_);
+        consider(Param(hpa_, col));
         if (col > col_) {
-            consider(Steps("cuf", col - col_));
+            consider(Steps(cuf_, col - col_));
             if (!cuf1_.empty() && col - col_ <= 4) {
                 std::string on;
                 for (int i = col_; i < col; ++i) on += cuf1_;
                 consider(on);
             }
         } else {
-            consider(Steps("cub", col_ - col));
+            consider(Steps(cub_, col_ - col));
             if (!cub1_.empty() && col_ - col <= 4) {
                 std::string back;
                 for (int i = col; i < col_; ++i) back += cub1_;
@@ -212,10 +222,11 @@ void TerminalWriter::go_to(int row, int col) {
             }
         }
     } else if (col == col_ && row_ >= 0) {
-        consider(Param("vpa", row));
+        consider(Param(vpa_, row));
         // Steps up and down stop at the margins of a scrolling region.
+        auto inside = [this](int r) { return r >= region_top_ && r <= region_bottom_; };
         bool whole = region_top_ == 0 && region_bottom_ == rows_ - 1;
-        if (whole) consider(row > row_ ? Steps("cud", row - row_) : Steps("cuu", row_ - row));
+        if (whole || (region_top_ >= 0 && inside(row) && inside(row_))) consider(row > row_ ? Steps(cud_, row - row_) : Steps(cuu_, row_ - row));
     }
     out_ += best;
     row_ = row;
@@ -303,7 +314,7 @@ void TerminalWriter::scroll_lines(int top, int bottom, bool up) {
     Pen blank = PenFor(0x00);
     if (!pen_known_ || pen_.bg != blank.bg || pen_.reverse != blank.reverse) use_pen(blank);
     if (top != region_top_ || bottom != region_bottom_) {
-        out_ += Param("csr", top, bottom);
+        out_ += Param(csr_, top, bottom);
         row_ = col_ = -1; // setting the region may home the cursor
         region_top_ = top;
         region_bottom_ = bottom;
@@ -315,7 +326,7 @@ void TerminalWriter::scroll_lines(int top, int bottom, bool up) {
 
 void TerminalWriter::full_region() {
     if (!has_csr_ || (region_top_ == 0 && region_bottom_ == rows_ - 1)) return;
-    out_ += Param("csr", 0, rows_ - 1);
+    out_ += Param(csr_, 0, rows_ - 1);
     row_ = col_ = -1;
     region_top_ = 0;
     region_bottom_ = rows_ - 1;

@@ -72,7 +72,10 @@ class TerminalWriter {
 
     // The terminal's strings, empty where it has none.
     std::string sgr0_, bold_, rev_, smacs_, rmacs_, clear_, ind_, ri_, civis_, cnorm_, cvvis_;
-    std::string cuf1_, cub1_;
+    std::string cuf1_, cub1_, cr_;
+    const char *cup_ = nullptr, *hpa_ = nullptr, *vpa_ = nullptr, *csr_ = nullptr; // parameterised
+    const char *cuf_ = nullptr, *cub_ = nullptr, *cud_ = nullptr, *cuu_ = nullptr;
+    std::string setaf_[16], setab_[16]; // each colour as the terminal sets it
     char line_chars_[128] = {}; // the line-drawing set's character for each VT100 one
     bool bce_ = false;          // erasing fills with the background in use
     bool auto_margin_ = false, eats_newline_ = false;

@@ -83,8 +83,9 @@ bool IsPlainSgr(const std::string& s) {
 
 // ---- Setting up ----------------------------------------------------------------
 
-void TerminalWriter::setup(int rows, int cols, ColourMode mode) {
+void TerminalWriter::setup(int rows, int cols, ColourMode mode, int fd) {
     mode_ = mode;
+    fd_ = fd;
     sgr0_ = Cap("sgr0");
     bold_ = Cap("bold");
     rev_ = Cap("rev");
@@ -336,7 +337,7 @@ std::string TerminalWriter::region_reset() const { return ansi_csr_ ? "\x1b[r" :
 
 void TerminalWriter::flush() {
     if (out_.empty()) return;
-    WriteAll(1, out_.data(), out_.size());
+    WriteAll(fd_, out_.data(), out_.size());
     out_.clear();
 }
 

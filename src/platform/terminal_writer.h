@@ -26,8 +26,9 @@ struct Pen {
 
 class TerminalWriter {
   public:
-    // Reads the strings of the terminal ncurses has set up.
-    void setup(int rows, int cols, ColourMode mode);
+    // Reads the strings of the terminal ncurses (or setupterm) has set up;
+    // what is drawn goes to fd.
+    void setup(int rows, int cols, ColourMode mode, int fd = 1);
     void resize(int rows, int cols);
 
     // Pen, cursor and character set become unknown.
@@ -69,6 +70,7 @@ class TerminalWriter {
     void put_line(LineGlyph line);
 
     std::string out_; // bytes not yet sent
+    int fd_ = 1;
 
     // The terminal's strings, empty where it has none.
     std::string sgr0_, bold_, rev_, smacs_, rmacs_, clear_, ind_, ri_, civis_, cnorm_, cvvis_;

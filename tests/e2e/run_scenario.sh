@@ -21,6 +21,10 @@
 #                        itself) or a character set tmux's pane is seen
 #                        through (charset_pty.py); silent: it never answers
 #                        a cursor position request
+#   use_term NAME        TERM for the next starts (default: tmux's own)
+#   expect_redrawn_alike wait until the screen is still, then check that
+#                        drawing it whole again (the pane resized and back)
+#                        gives the same cells, colours and attributes
 #   skip MESSAGE         end the scenario as skipped
 #   start_typing STRING  start ternok (80x25) and type STRING at once, before
 #                        it has come up
@@ -106,6 +110,9 @@ TERNOK_LOCALE=C.UTF-8
 TERNOK_LOCPATH=""  # set for a locale made here
 TERMINAL_SET=utf-8
 TERMINAL_SILENT=""
+TERNOK_TERM=""
+
+use_term() { TERNOK_TERM=$1; }
 
 locale_exists() { [ -z "$(LOCPATH=${2:-} LC_ALL=$1 locale 2>&1 >/dev/null)" ]; }
 
@@ -147,6 +154,7 @@ terminal() {
 # The command line that starts ternok in the chosen locale and terminal.
 ternok_command() {
     local env="env LC_ALL=$TERNOK_LOCALE"
+    [ -n "$TERNOK_TERM" ] && env="$env TERM=$TERNOK_TERM"
     [ -n "$TERNOK_LOCPATH" ] && env="$env LOCPATH=$TERNOK_LOCPATH"
     if [ "$TERMINAL_SET" = utf-8 ] && [ -z "$TERMINAL_SILENT" ]; then
         echo "$env '$TERNOK'"
@@ -187,6 +195,38 @@ text() {
     local s=$1
     [[ $s == *';' ]] && s="${s%;}\\;"
     tm send-keys -t e2e -l -- "$s"
+}
+
+# ---- Drawing ----
+
+colours() { tm capture-pane -e -p -t e2e 2>/dev/null; }
+
+# Until two looks a moment apart see the same screen.
+settle() {
+    local before now deadline=$((SECONDS + E2E_WAIT))
+    before=$(colours)
+    while sleep 0.15; do
+        now=$(colours)
+        [ "$now" = "$before" ] && return 0
+        [ $SECONDS -ge $deadline ] && return 1
+        before=$now
+    done
+}
+
+# What the terminal shows after the changes drawn one by one, against the
+# same screen drawn whole after a resize.
+expect_redrawn_alike() {
+    local width
+    settle || fail "the screen does not settle"
+    colours >"$WORK/.drawn"
+    width=$(tm display -p -t e2e '#{window_width}')
+    tm resize-window -t e2e -x $((width + 1))
+    sleep 0.2
+    tm resize-window -t e2e -x "$width"
+    settle || fail "the screen does not settle after a resize"
+    colours >"$WORK/.whole"
+    python3 "$REPO/tests/e2e/screen_cells.py" "$WORK/.drawn" "$WORK/.whole" >"$WORK/.cells" ||
+        fail "drawn by changes, the screen differs from the same screen drawn whole: $(cat "$WORK/.cells")"
 }
 
 row_is() { [ "$(screen | sed -n "${1}p" | rstrip)" = "$(printf '%s' "$2" | rstrip)" ]; }

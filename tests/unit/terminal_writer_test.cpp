@@ -1,0 +1,205 @@
+// The terminal writer against a terminal emulator: whatever it was asked
+// to draw, with its pens, moves and scrolls, is what a terminal of each
+// kind shows, however the moves, pens and scrolling regions followed each
+// other.
+#include "platform/terminal_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <random>
+#include <string>
+
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+namespace ternok {
+namespace {
+
+constexpr int Rows = 25, Cols = 80;
+
+// What the test asked for in each cell; 0 where nothing is known yet.
+struct Wanted {
+    char32_t ch = 0;
+    uint8_t attr = 0;
+};
+
+// The characters the line-drawing set shows for the glyphs used here.
+char32_t LineShown(LineGlyph g) {
+    switch (g) {
+    case LineGlyph::HLine: return U'─';
+    case LineGlyph::VLine: return U'│';
+    case LineGlyph::ULCorner: return U'┌';
+    case LineGlyph::LRCorner: return U'┘';
+    default: return U'?';
+    }
+}
+
+class Emulator {
+  public:
+    Emulator() : vt_(vterm_new(Rows, Cols)) {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Emulator() { vterm_free(vt_); }
+    void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    VTermScreenCell cell(int row, int col) const {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+        return c;
+    }
+
+  private:
+    VTerm* vt_;
+    VTermScreen* screen_;
+};
+
+struct Kind {
+    const char* term;
+    ColourMode mode;
+};
+
+class TerminalWriterTest : public ::testing::TestWithParam<Kind> {
+  protected:
+    void SetUp() override {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        int null = open("/dev/null", O_WRONLY);
+        int error = 0;
+        ASSERT_EQ(setupterm(GetParam().term, null, &error), OK) << GetParam().term;
+        close(null);
+        ASSERT_EQ(pipe(pipe_), 0);
+        fcntl(pipe_[0], F_SETFL, O_NONBLOCK);
+        writer_.setup(Rows, Cols, GetParam().mode, pipe_[1]);
+        // What ncurses sends as it starts: the line-drawing set made ready.
+        const char* enacs = tigetstr("enacs");
+        if (enacs != nullptr && enacs != reinterpret_cast<const char*>(-1)) emulator_.feed(enacs);
+    }
+    void TearDown() override {
+        close(pipe_[0]);
+        close(pipe_[1]);
+        del_curterm(cur_term);
+    }
+
+    // Sends what the writer built up to the emulator.
+    void show() {
+        writer_.flush();
+        char buf[4096];
+        for (ssize_t n; (n = read(pipe_[0], buf, sizeof buf)) > 0;) emulator_.feed({buf, size_t(n)});
+    }
+
+    void put(int row, int col, const ShownCell& cell) {
+        writer_.put(cell);
+        wanted_[row][col] = {cell.line == LineGlyph::None ? cell.ch : LineShown(cell.line), cell.attr};
+    }
+
+    void expect_shown(const std::string& when) {
+        show();
+        for (int r = 0; r < Rows; ++r)
+            for (int c = 0; c < Cols; ++c) expect_cell(r, c, when);
+    }
+
+    void expect_cell(int r, int c, const std::string& when) {
+        const Wanted& w = wanted_[r][c];
+        if (w.ch == 0) return;
+        VTermScreenCell cell = emulator_.cell(r, c);
+        char32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+        Pen pen = writer_.PenFor(w.attr);
+        std::string where = when + ", row " + std::to_string(r) + " column " + std::to_string(c);
+        ASSERT_EQ(shown, w.ch) << where;
+        ASSERT_EQ(bool(cell.attrs.reverse), pen.reverse) << where;
+        if (w.ch != U' ') {
+            ASSERT_EQ(bool(cell.attrs.bold), pen.bold) << where;
+        }
+        if (GetParam().mode == ColourMode::Mono) return;
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.bg)) << where;
+        ASSERT_EQ(cell.bg.indexed.idx, pen.bg) << where;
+        if (w.ch != U' ') {
+            ASSERT_EQ(cell.fg.indexed.idx, pen.fg) << where;
+        }
+    }
+
+    TerminalWriter writer_;
+    Emulator emulator_;
+    int pipe_[2] = {-1, -1};
+    Wanted wanted_[Rows][Cols];
+};
+
+// ---- A clean start -----------------------------------------------------------
+
+TEST_P(TerminalWriterTest, ClearsToBlanksOnBlackAndDrawsWhereAsked) {
+    writer_.clear_all();
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) wanted_[r][c] = {U' ', 0x00};
+    writer_.go_to(3, 10);
+    put(3, 10, {U'A', LineGlyph::None, 0x1E});
+    put(3, 11, {U'ж', LineGlyph::None, 0x1E});
+    put(3, 12, {U' ', LineGlyph::HLine, 0x0F});
+    put(3, 13, {U'b', LineGlyph::None, 0x70});
+    expect_shown("after a clear");
+}
+
+// ---- Any order of moves, pens and scrolls ------------------------------------
+
+constexpr ShownCell Samples[] = {
+    {U'a', LineGlyph::None, 0x07},  {U'Z', LineGlyph::None, 0x1E}, {U' ', LineGlyph::None, 0x70},
+    {U'щ', LineGlyph::None, 0x0F},  {U'5', LineGlyph::None, 0x08}, {U' ', LineGlyph::None, 0x00},
+    {U' ', LineGlyph::HLine, 0x07}, {U' ', LineGlyph::VLine, 0x3B}, {U' ', LineGlyph::ULCorner, 0x78},
+    {U' ', LineGlyph::LRCorner, 0x0F}, {U'#', LineGlyph::None, 0x4F}, {U'q', LineGlyph::None, 0x17},
+};
+
+TEST_P(TerminalWriterTest, RandomDrawingShowsWhatWasAsked) {
+    std::mt19937 random(866);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    writer_.clear_all();
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Cols; ++c) wanted_[r][c] = {U' ', 0x00};
+    for (int step = 0; step < 3000; ++step) {
+        int op = pick(10);
+        if (op < 7) { // a run of cells somewhere
+            int row = pick(Rows), col = pick(Cols);
+            writer_.go_to(row, col);
+            for (int n = 1 + pick(6); n > 0 && col < Cols; --n, ++col)
+                put(row, col, Samples[pick(sizeof Samples / sizeof Samples[0])]);
+        } else if (op < 9 && writer_.can_scroll()) { // lines moved, the one that came in drawn
+            int top = pick(Rows - 2), bottom = top + 2 + pick(Rows - top - 2);
+            bool up = pick(2) == 0;
+            writer_.scroll_lines(top, bottom, up);
+            if (up)
+                for (int r = top; r < bottom; ++r) std::copy(wanted_[r + 1], wanted_[r + 1] + Cols, wanted_[r]);
+            else
+                for (int r = bottom; r > top; --r) std::copy(wanted_[r - 1], wanted_[r - 1] + Cols, wanted_[r]);
+            int in = up ? bottom : top;
+            writer_.go_to(in, 0);
+            for (int c = 0; c < Cols; ++c) put(in, c, Samples[pick(sizeof Samples / sizeof Samples[0])]);
+        } else {
+            writer_.forget();
+        }
+        if (step % 50 == 0) {
+            expect_shown("step " + std::to_string(step));
+            if (HasFatalFailure()) return;
+        }
+    }
+    writer_.full_region();
+    expect_shown("at the end");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalWriterTest,
+                         ::testing::Values(Kind{"xterm-256color", ColourMode::Sixteen},
+                                           Kind{"xterm", ColourMode::Eight},
+                                           Kind{"screen", ColourMode::Eight},
+                                           Kind{"vt100", ColourMode::Mono}),
+                         [](const auto& info) {
+                             std::string name = info.param.term;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+} // namespace
+} // namespace ternok

@@ -76,7 +76,7 @@ void TerminalScreen::setup_colours() {
 std::string TerminalScreen::restore_bytes() const {
     std::string out;
     out += writer_.region_reset(); // the whole terminal scrolls
-    AppendCapability(out, "sgr0");  // attributes off
+    AppendCapability(out, "sgr0"); // attributes off
     AppendCapability(out, "op");   // the terminal's own colours
     AppendCapability(out, "rmkx"); // keypad as it was
     if (HasCapability("rmcup"))
@@ -301,7 +301,8 @@ void TerminalScreen::draw_changes(int y, const ShownCell (&row)[ScreenWidth]) {
     int last_drawn = -100;
     for (int x = 0; x < ScreenWidth; ++x) {
         if (looks_same(row[x], out_[y][x])) continue;
-        if (x - last_drawn > 1 && x - last_drawn <= Bridge + 1 && bridgeable(y, row, last_drawn + 1, x))
+        if (x - last_drawn > 1 && x - last_drawn <= Bridge + 1 &&
+            bridgeable(y, row, last_drawn + 1, x))
             for (int b = last_drawn + 1; b < x; ++b) writer_.put(row[b]);
         writer_.go_to(top_ + y, left_ + x);
         writer_.put(row[x]);

@@ -68,7 +68,7 @@ class TerminalScreen {
     bool too_small_ = false;
 
     ScreenImage shown_; // what the terminal shows, or would if it were large enough
-    Rows out_; // what the terminal shows: shown_ laid out for it
+    Rows out_;          // what the terminal shows: shown_ laid out for it
     TerminalWriter writer_;
     // Blanks of two attributes look alike where these are equal: only the
     // background shows.

@@ -120,7 +120,8 @@ void TerminalWriter::setup(int rows, int cols, ColourMode mode, int fd) {
         smacs_ = Cap("smacs");
         rmacs_ = Cap("rmacs");
         for (size_t i = 0; i + 1 < acsc.size(); i += 2)
-            if (static_cast<unsigned char>(acsc[i]) < 128) line_chars_[static_cast<int>(acsc[i])] = acsc[i + 1];
+            if (static_cast<unsigned char>(acsc[i]) < 128)
+                line_chars_[static_cast<int>(acsc[i])] = acsc[i + 1];
     }
     resize(rows, cols);
     forget();
@@ -227,7 +228,8 @@ void TerminalWriter::go_to(int row, int col) {
         // Steps up and down stop at the margins of a scrolling region.
         auto inside = [this](int r) { return r >= region_top_ && r <= region_bottom_; };
         bool whole = region_top_ == 0 && region_bottom_ == rows_ - 1;
-        if (whole || (region_top_ >= 0 && inside(row) && inside(row_))) consider(row > row_ ? Steps(cud_, row - row_) : Steps(cuu_, row_ - row));
+        if (whole || (region_top_ >= 0 && inside(row) && inside(row_)))
+            consider(row > row_ ? Steps(cud_, row - row_) : Steps(cuu_, row_ - row));
     }
     out_ += best;
     row_ = row;

@@ -78,8 +78,8 @@ class TerminalWriter {
     const char *cup_ = nullptr, *hpa_ = nullptr, *vpa_ = nullptr, *csr_ = nullptr; // parameterised
     const char *cuf_ = nullptr, *cub_ = nullptr, *cud_ = nullptr, *cuu_ = nullptr;
     std::string setaf_[16], setab_[16]; // each colour as the terminal sets it
-    char line_chars_[128] = {}; // the line-drawing set's character for each VT100 one
-    bool bce_ = false;          // erasing fills with the background in use
+    char line_chars_[128] = {};         // the line-drawing set's character for each VT100 one
+    bool bce_ = false;                  // erasing fills with the background in use
     bool auto_margin_ = false, eats_newline_ = false;
     bool has_csr_ = false;
     bool ansi_csr_ = false; // "CSI top;bottom r", which "CSI r" resets

@@ -90,12 +90,14 @@ class TerminalWriterTest : public ::testing::TestWithParam<Kind> {
     void show() {
         writer_.flush();
         char buf[4096];
-        for (ssize_t n; (n = read(pipe_[0], buf, sizeof buf)) > 0;) emulator_.feed({buf, size_t(n)});
+        for (ssize_t n; (n = read(pipe_[0], buf, sizeof buf)) > 0;)
+            emulator_.feed({buf, size_t(n)});
     }
 
     void put(int row, int col, const ShownCell& cell) {
         writer_.put(cell);
-        wanted_[row][col] = {cell.line == LineGlyph::None ? cell.ch : LineShown(cell.line), cell.attr};
+        wanted_[row][col] = {cell.line == LineGlyph::None ? cell.ch : LineShown(cell.line),
+                             cell.attr};
     }
 
     void expect_shown(const std::string& when) {
@@ -147,10 +149,12 @@ TEST_P(TerminalWriterTest, ClearsToBlanksOnBlackAndDrawsWhereAsked) {
 // ---- Any order of moves, pens and scrolls ------------------------------------
 
 constexpr ShownCell Samples[] = {
-    {U'a', LineGlyph::None, 0x07},  {U'Z', LineGlyph::None, 0x1E}, {U' ', LineGlyph::None, 0x70},
-    {U'щ', LineGlyph::None, 0x0F},  {U'5', LineGlyph::None, 0x08}, {U' ', LineGlyph::None, 0x00},
-    {U' ', LineGlyph::HLine, 0x07}, {U' ', LineGlyph::VLine, 0x3B}, {U' ', LineGlyph::ULCorner, 0x78},
-    {U' ', LineGlyph::LRCorner, 0x0F}, {U'#', LineGlyph::None, 0x4F}, {U'q', LineGlyph::None, 0x17},
+    {U'a', LineGlyph::None, 0x07},     {U'Z', LineGlyph::None, 0x1E},
+    {U' ', LineGlyph::None, 0x70},     {U'щ', LineGlyph::None, 0x0F},
+    {U'5', LineGlyph::None, 0x08},     {U' ', LineGlyph::None, 0x00},
+    {U' ', LineGlyph::HLine, 0x07},    {U' ', LineGlyph::VLine, 0x3B},
+    {U' ', LineGlyph::ULCorner, 0x78}, {U' ', LineGlyph::LRCorner, 0x0F},
+    {U'#', LineGlyph::None, 0x4F},     {U'q', LineGlyph::None, 0x17},
 };
 
 TEST_P(TerminalWriterTest, RandomDrawingShowsWhatWasAsked) {
@@ -159,24 +163,29 @@ TEST_P(TerminalWriterTest, RandomDrawingShowsWhatWasAsked) {
     writer_.clear_all();
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c) wanted_[r][c] = {U' ', 0x00};
+    int end_col = 0; // where the last run ended: a run below or above it starts there often
     for (int step = 0; step < 3000; ++step) {
         int op = pick(10);
         if (op < 7) { // a run of cells somewhere
-            int row = pick(Rows), col = pick(Cols);
+            int row = pick(Rows), col = pick(3) == 0 ? end_col : pick(Cols);
             writer_.go_to(row, col);
-            for (int n = 1 + pick(6); n > 0 && col < Cols; --n, ++col)
+            for (int n = 1 + pick(6); n > 0 && col < Cols - 1; --n, ++col)
                 put(row, col, Samples[pick(sizeof Samples / sizeof Samples[0])]);
+            end_col = col;
         } else if (op < 9 && writer_.can_scroll()) { // lines moved, the one that came in drawn
             int top = pick(Rows - 2), bottom = top + 2 + pick(Rows - top - 2);
             bool up = pick(2) == 0;
             writer_.scroll_lines(top, bottom, up);
             if (up)
-                for (int r = top; r < bottom; ++r) std::copy(wanted_[r + 1], wanted_[r + 1] + Cols, wanted_[r]);
+                for (int r = top; r < bottom; ++r)
+                    std::copy(wanted_[r + 1], wanted_[r + 1] + Cols, wanted_[r]);
             else
-                for (int r = bottom; r > top; --r) std::copy(wanted_[r - 1], wanted_[r - 1] + Cols, wanted_[r]);
+                for (int r = bottom; r > top; --r)
+                    std::copy(wanted_[r - 1], wanted_[r - 1] + Cols, wanted_[r]);
             int in = up ? bottom : top;
             writer_.go_to(in, 0);
-            for (int c = 0; c < Cols; ++c) put(in, c, Samples[pick(sizeof Samples / sizeof Samples[0])]);
+            for (int c = 0; c < Cols; ++c)
+                put(in, c, Samples[pick(sizeof Samples / sizeof Samples[0])]);
         } else {
             writer_.forget();
         }
@@ -187,6 +196,37 @@ TEST_P(TerminalWriterTest, RandomDrawingShowsWhatWasAsked) {
     }
     writer_.full_region();
     expect_shown("at the end");
+}
+
+// A VT100 stops a step up or down at the margin of the scrolling region
+// (the emulator above does not), so a move that leaves the region is told
+// where to go.
+TEST(TerminalWriterMoves, LeaveTheScrollingRegionByAbsoluteMoves) {
+    int null = open("/dev/null", O_WRONLY), error = 0;
+    ASSERT_EQ(setupterm("xterm-256color", null, &error), OK);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    TerminalWriter writer;
+    writer.setup(Rows, Cols, ColourMode::Sixteen, out[1]);
+    auto move_bytes = [&](int from_row, int to_row) {
+        writer.go_to(from_row, 7);
+        writer.flush();
+        char buf[256];
+        (void)!read(out[0], buf, sizeof buf);
+        writer.go_to(to_row, 7);
+        writer.flush();
+        ssize_t n = read(out[0], buf, sizeof buf);
+        return std::string(buf, n > 0 ? size_t(n) : 0);
+    };
+    writer.scroll_lines(5, 20, true);
+    EXPECT_EQ(move_bytes(12, 10), "\x1b[2A");  // inside: a step will do
+    EXPECT_EQ(move_bytes(15, 22), "\x1b[23d"); // out below it
+    writer.full_region();
+    EXPECT_EQ(move_bytes(15, 22), "\x1b[7B"); // the region is the whole terminal again
+    close(out[0]);
+    close(out[1]);
+    close(null);
+    del_curterm(cur_term);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalWriterTest,

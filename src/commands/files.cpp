@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "commands/commands.h"
-#include "commands/file_ops.h"
 #include "commands/prompt.h"
 #include "commands/safe_save.h"
 #include "commands/text_reader.h"
@@ -10,6 +9,7 @@
 #include "editor/screen.h"
 #include "editor/text_file.h"
 #include "platform/cp866.h"
+#include "platform/file_ops.h"
 #include "translate/errors.h"
 #include "ui/console.h"
 #include "ui/filenames.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/file_ops.h"
+#include "platform/file_ops.h"
 
 namespace ternok {
 

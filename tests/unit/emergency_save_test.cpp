@@ -13,10 +13,10 @@
 
 #include "app/mainloop.h"
 #include "commands/emergency_save.h"
-#include "commands/file_ops.h"
 #include "commands/safe_save.h"
 #include "editor/grid.h"
 #include "harness.h"
+#include "platform/file_ops.h"
 #include "ui/console.h"
 #include "ui/filenames.h"
 

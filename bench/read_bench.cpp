@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/file_ops.h"
 #include "commands/text_reader.h"
+#include "platform/file_ops.h"
 
 using namespace ternok;
 

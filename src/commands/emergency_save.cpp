@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/file_ops.h"
-#include "commands/safe_save.h"
 #include "editor/grid.h"
 #include "editor/text_file.h"
+#include "platform/file_ops.h"
+#include "platform/replace_file.h"
 #include "ui/filenames.h"
 
 namespace ternok {

@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "commands/commands.h"
-#include "commands/file_ops.h"
 #include "commands/prompt.h"
 #include "commands/safe_save.h"
 #include "commands/text_reader.h"
@@ -10,6 +9,7 @@
 #include "editor/screen.h"
 #include "editor/text_file.h"
 #include "platform/cp866.h"
+#include "platform/file_ops.h"
 #include "translate/errors.h"
 #include "ui/console.h"
 #include "ui/filenames.h"
@@ -41,7 +41,9 @@ void PointNew() {
 
 // The file goes into a scratch grid first, so a read error leaves the text,
 // the cursor and the name as they were. A text too long for the grid keeps
-// its first 108 rows and the file's name.
+// its first 108 rows and the file's name: both are taken before its error
+// screen waits for a key, so the copy the emergency save keeps there has
+// the new rows under their own name.
 void PointRead() {
     if (!inputfilename(" Чтение "_cp)) return;
     int fd = OpenTextFile(WorkFileName);
@@ -49,15 +51,13 @@ void PointRead() {
     static uint8_t scratch[MAX * MaxX];
     TextLoader loader;
     StartLoading(loader, scratch);
-    if (!ReadTextFile(fd, loader)) {
-        Files.close(fd);
-        return ErrorManager(201);
-    }
-    std::memcpy(ProgramText, scratch, sizeof scratch);
-    if (loader.overflow) ErrorManager(202);
+    bool read = ReadTextFile(fd, loader);
     Files.close(fd);
+    if (!read) return ErrorManager(201);
+    std::memcpy(ProgramText, scratch, sizeof scratch);
     CursorHome();
     AdoptWorkFileName();
+    if (loader.overflow) ErrorManager(202);
     showscreen();
 }
 

@@ -1,6 +1,6 @@
 #include "commands/commands.h"
 #include "commands/emergency_save.h"
-#include "commands/file_ops.h"
+#include "platform/file_ops.h"
 #include "ui/window.h"
 
 namespace ternok {

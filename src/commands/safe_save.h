@@ -1,6 +1,7 @@
 // Writing a whole file so that a failure leaves the old one as it was: the
 // bytes go to a temporary file beside it, are synced, and only then renamed
-// over it. Devices and FIFOs are written directly, never replaced.
+// over it (ReplaceFile). A symbolic link is followed to the file it names;
+// devices and FIFOs are written directly, never replaced.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +19,5 @@ bool WriteFileSafely(const char* name, const uint8_t* bytes, std::size_t n);
 // True when `name` is a character device (a terminal among them), after
 // following symbolic links.
 bool IsCharacterDevice(const char* name);
-
-// Removes the temporary file of a save that a signal cut short.
-// Async-signal-safe.
-void RemoveUnfinishedTemp();
 
 } // namespace ternok

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "commands/file_ops.h"
+#include "platform/file_ops.h"
 
 namespace ternok {
 

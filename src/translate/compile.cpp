@@ -3,13 +3,13 @@
 // reported in compile mode, below whatever the tools printed.
 #include "translate/compile.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "editor/grid.h"
 #include "editor/screen.h"
 #include "editor/text_file.h"
 #include "platform/cp866.h"
+#include "platform/replace_file.h"
 #include "term/spawn.h"
 #include "translate/closing.h"
 #include "translate/errors.h"
@@ -23,23 +23,21 @@ namespace {
 
 // ---- Temporary files ---------------------------------------------------------
 
-// The grid in the program text file format. Only a file that cannot be
-// created is reported; what goes wrong after that is not detected.
+// Each file is put in place whole (ReplaceFile), never written through
+// what stands under its name: a symbolic link is replaced, its target left
+// alone, and so is a FIFO, which opened for writing would hold the editor
+// until someone read it. A directory there is a failure.
+
+// The grid in the program text file format.
 bool WriteProgramText() {
-    std::FILE* file = std::fopen("ProgText.tmp", "wb");
-    if (file == nullptr) return false;
     static uint8_t bytes[MaxTextFileSize];
-    std::fwrite(bytes, 1, FormatProgramText(ProgramText, bytes), file);
-    std::fclose(file);
-    return true;
+    std::size_t n = FormatProgramText(ProgramText, bytes);
+    return ReplaceFile("ProgText.tmp", bytes, n);
 }
 
 bool WriteExecutableName(const char* strtmp) {
-    std::FILE* file = std::fopen("FileName.tmp", "wb");
-    if (file == nullptr) return false;
-    std::fwrite(strtmp, 1, std::strlen(strtmp), file);
-    std::fclose(file);
-    return true;
+    auto bytes = reinterpret_cast<const uint8_t*>(strtmp);
+    return ReplaceFile("FileName.tmp", bytes, std::strlen(strtmp));
 }
 
 // The program file name up to its first '.', then ".com".

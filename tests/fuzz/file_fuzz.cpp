@@ -17,12 +17,12 @@
 
 #include "app/mainloop.h"
 #include "commands/commands.h"
-#include "commands/file_ops.h"
 #include "commands/safe_save.h"
 #include "commands/text_reader.h"
 #include "editor/grid.h"
 #include "editor/text_file.h"
 #include "platform/backend.h"
+#include "platform/file_ops.h"
 #include "targets.h"
 #include "ui/console.h"
 #include "ui/filenames.h"

@@ -1,17 +1,21 @@
 // Compile with fake translator tools: the success screen, the temporary
 // files byte for byte, the executable's name, and each failure with the
 // file it names and the code it reports.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
 #include "editor/grid.h"
 #include "fake_programs.h"
 #include "harness.h"
+#include "platform/file_ops.h"
 #include "translate/compile.h"
 #include "translate/errors.h"
 #include "ui/console.h"
@@ -31,6 +35,15 @@ ScriptedBackend& Compile(std::vector<int> keys, const std::function<void()>& set
         PointCompile();
     });
     return *static_cast<ScriptedBackend*>(con::attached());
+}
+
+// The names starting with '.' in the current directory: a temporary file
+// left behind.
+std::vector<std::string> HiddenNames() {
+    std::vector<std::string> hidden;
+    for (const std::string& name : DirNames())
+        if (name[0] == '.') hidden.push_back(name);
+    return hidden;
 }
 
 std::string Record(const std::string& text) {
@@ -130,6 +143,45 @@ TEST(Compile, ExecutableNameIsTheProgramNameUpToItsFirstDotThenCom) {
         EXPECT_EQ(FileBytes("FileName.tmp"), c.executable) << c.program;
         EXPECT_EQ(FileBytes("args"), "1:[  ]") << c.program; // the name stands in argv[0]
         EXPECT_EQ(std::string(ProgramFileName), c.program);
+    }
+}
+
+// Whatever stands under the name of a temporary file is replaced by a new
+// regular file, never written through or into: a link's target stays as it
+// was, and a FIFO that nobody reads does not hold Compile up.
+TEST(Compile, TemporaryFilesReplaceWhatStandsUnderTheirNames) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string outside; // what the link points at, in another directory
+    } cases[] = {
+        {"a link to a file", "ProgText.tmp", "kept"},
+        {"a link to a file", "FileName.tmp", "kept"},
+        {"a link to nothing yet", "ProgText.tmp", "new"},
+        {"a link to nothing yet", "FileName.tmp", "new"},
+        {"a FIFO", "ProgText.tmp", ""},
+        {"a FIFO", "FileName.tmp", ""},
+    };
+    for (const Case& c : cases) {
+        std::string where = std::string(c.what) + ": " + c.name;
+        ScratchDir outside;
+        MakeFile("kept", "keep");
+        ScratchDir dir;
+        WriteFakeTools({}, {}, {});
+        if (c.outside.empty())
+            ASSERT_EQ(mkfifo(c.name, 0644), 0);
+        else
+            ASSERT_EQ(symlink((outside.path() + "/" + c.outside).c_str(), c.name), 0);
+        Compile({}, [] { SetGrid(0, 0, "begin"); });
+        EXPECT_EQ(Trim(Row(4)), " Компиляция закончилась успешно.") << where;
+        struct stat st;
+        ASSERT_EQ(lstat(c.name, &st), 0) << where;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << where;
+        EXPECT_EQ(FileBytes("ProgText.tmp"), Record("begin")) << where;
+        EXPECT_EQ(FileBytes("FileName.tmp"), "Zero.com") << where;
+        EXPECT_EQ(DirNames(outside.path()), std::vector<std::string>{"kept"}) << where;
+        EXPECT_EQ(FileBytes(outside.path() + "/kept"), "keep") << where;
+        EXPECT_EQ(HiddenNames(), std::vector<std::string>{}) << where;
     }
 }
 
@@ -247,6 +299,95 @@ TEST(Compile, TemporaryFileThatCannotBeCreatedIs459) {
         EXPECT_EQ(Trim(Row(5)), " ErrorCode: 459.");
         EXPECT_TRUE(FileExists("ran"));
         EXPECT_EQ(std::string(ComFileName), "Zero.com"); // named before the file failed
+    }
+}
+
+namespace {
+
+// The temporary file a fault is for, and its descriptor once it is open.
+const char* FaultyName;
+int FaultyFd = -1;
+
+bool ForFaultyName(const char* path) { return std::strstr(path, FaultyName) != nullptr; }
+
+int OpenNotingFaultyFd(const char* path, int flags, mode_t mode) {
+    int fd = ::open(path, flags, mode);
+    if (ForFaultyName(path)) FaultyFd = fd;
+    return fd;
+}
+
+} // namespace
+
+// A temporary file that cannot be put in place, at whichever step, is 459:
+// the next tool does not run, the name holds what it held, and no
+// temporary file is left beside it.
+TEST(Compile, TemporaryFileThatFailsIs459AndLeavesNothingBehind) {
+    struct Fault {
+        const char* what;
+        void (*inject)();
+        std::string old = ""; // where the name's old bytes are, after the name
+    } faults[] = {
+        {"a directory under the name",
+         [] {
+             std::remove(FaultyName);
+             mkdir(FaultyName, 0755);
+             MakeFile(std::string(FaultyName) + "/in it", "old");
+         },
+         "/in it"},
+        {"open",
+         [] {
+             Files.open = [](const char* path, int flags, mode_t mode) {
+                 return ForFaultyName(path) ? (errno = EACCES, -1) : ::open(path, flags, mode);
+             };
+         }},
+        {"write",
+         [] {
+             Files.open = OpenNotingFaultyFd;
+             Files.write = [](int fd, const void* b, size_t n) -> ssize_t {
+                 if (fd != FaultyFd) return ::write(fd, b, n);
+                 ::write(fd, b, n < 3 ? n : 3); // the disk full after a part
+                 return errno = ENOSPC, -1;
+             };
+         }},
+        {"close",
+         [] {
+             Files.open = OpenNotingFaultyFd;
+             Files.close = [](int fd) {
+                 int done = ::close(fd);
+                 return fd == FaultyFd ? (errno = EIO, -1) : done;
+             };
+         }},
+        {"rename",
+         [] {
+             Files.rename = [](const char* from, const char* to) {
+                 return ForFaultyName(to) ? (errno = EXDEV, -1) : ::rename(from, to);
+             };
+         }},
+    };
+    struct Name {
+        const char* name;
+        int stage; // the tool that would come next
+    } names[] = {{"ProgText.tmp", 0}, {"FileName.tmp", 2}};
+    for (const Name& n : names) {
+        for (const Fault& f : faults) {
+            std::string where = std::string(n.name) + ", " + f.what;
+            ScratchDir dir;
+            FakeTool tools[3] = {};
+            tools[n.stage].before = "touch ran\n";
+            WriteFakeTools(tools[0], tools[1], tools[2]);
+            FaultyName = n.name;
+            FaultyFd = -1;
+            MakeFile(n.name, "old");
+            Compile({}, [&] {
+                SetGrid(0, 0, "begin");
+                f.inject();
+            });
+            ResetFileOps();
+            EXPECT_EQ(Trim(Row(5)), " ErrorCode: 459.") << where;
+            EXPECT_FALSE(FileExists("ran")) << where;
+            EXPECT_EQ(HiddenNames(), std::vector<std::string>{}) << where;
+            EXPECT_EQ(FileBytes(n.name + f.old), "old") << where;
+        }
     }
 }
 

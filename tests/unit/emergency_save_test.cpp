@@ -13,10 +13,10 @@
 
 #include "app/mainloop.h"
 #include "commands/emergency_save.h"
-#include "commands/file_ops.h"
 #include "commands/safe_save.h"
 #include "editor/grid.h"
 #include "harness.h"
+#include "platform/file_ops.h"
 #include "ui/console.h"
 #include "ui/filenames.h"
 
@@ -108,6 +108,53 @@ TEST(EmergencySave, ASignalDuringReadWritesTheTextFromBefore) {
     EXPECT_EQ(said, "ternok: the text was saved to Zero.tnk.save\n");
     EXPECT_EQ(FileBytes("Zero.tnk.save"), "mine" + std::string(MaxX - 4, ' ') + "\n\r");
     EXPECT_EQ(GridRow(0), "new text"); // and the Read went on
+}
+
+// A signal at the key wait that follows a Read, the error screens among
+// them: the text kept is one whole text under its own name. A text too
+// long for the grid is the current text from its error screen on (its
+// first 108 rows, and its name with them); an unreadable file changes
+// nothing.
+TEST(EmergencySave, ASignalAfterAReadWritesTheRowsUnderTheirOwnName) {
+    std::string pad(MaxX, ' ');
+    std::string long_text, first_rows;
+    for (int i = 0; i < 110; ++i) {
+        std::string line = "line " + std::to_string(i);
+        long_text += line + "\r\n";
+        if (i < 108) first_rows += line + pad.substr(line.size()) + "\n\r";
+    }
+    struct Case {
+        const char* what;
+        std::string bytes; // in new.tnk; "" for a directory there
+        const char* shown; // row 4 at the key wait
+        const char* saved;
+        std::string saved_bytes;
+    } cases[] = {
+        {"read whole", "new text\r\n", "", "new.tnk.save", "new text" + pad.substr(8) + "\n\r"},
+        {"too long: error 202", long_text, " ErrorCode: 202.", "new.tnk.save", first_rows},
+        {"unreadable: error 201", "", " ErrorCode: 201.", "Zero.tnk.save",
+         "mine" + pad.substr(4) + "\n\r"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        if (c.bytes.empty())
+            mkdir("new.tnk", 0755);
+        else
+            MakeFile("new.tnk", c.bytes);
+        con::on_key_wait(KeepTextForEmergency);
+        // The keys end at the key wait after the Read: the signal comes there.
+        RunWithKeys(Keys("mine") + Tab + Right(2) + Enter + std::vector<int>(12, Backspace) +
+                        Keys("new.tnk") + Enter,
+                    RunTernok);
+        con::on_key_wait(nullptr);
+        if (*c.shown != '\0') {
+            EXPECT_EQ(Trim(Row(4)), c.shown) << c.what;
+        }
+        EXPECT_EQ(Said(EmergencySave()),
+                  std::string("ternok: the text was saved to ") + c.saved + "\n")
+            << c.what;
+        EXPECT_EQ(FileBytes(c.saved), c.saved_bytes) << c.what;
+    }
 }
 
 // A signal in the middle of a Save: the handler removes the temporary file

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "commands/file_ops.h"
 #include "editor/grid.h"
 #include "harness.h"
+#include "platform/file_ops.h"
 #include "platform/terminal_signals.h"
 #include "ui/console.h"
 #include "ui/filenames.h"

@@ -1,5 +1,6 @@
-// The system calls behind the file code (Read, Save, the emergency save), so
-// that tests can make any one of them fail.
+// The system calls behind the file code (Read, Save, the emergency save,
+// Compile's files for the tools), so that tests can make any one of them
+// fail.
 #pragma once
 
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "commands/file_ops.h"
+#include "platform/file_ops.h"
 
 #include <fcntl.h>
 #include <unistd.h>

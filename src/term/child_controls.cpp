@@ -251,7 +251,12 @@ void CsiDone(Piece& p, std::string_view seq, size_t i) {
     if (std::string_view("mhlr").find(seq.back()) == std::string_view::npos) return;
     Csi csi;
     if (!ParseCsi(seq, csi)) return;
-    if (csi.leader == 0 && csi.final == 'r' && RegionTooSmall(csi)) return WriteBefore(p, i);
+    if (csi.leader == 0 && csi.final == 'r' && RegionTooSmall(csi)) {
+        // CAN in its place: its ESC ended whatever sequence was under way,
+        // which libvterm would otherwise take up again after it.
+        WriteBefore(p, i);
+        return Write(p.write, "\x18");
+    }
     if (csi.leader == 0 && csi.final == 'm') {
         bool concealed = ConcealedAfter(c.concealed, csi);
         if (concealed != c.concealed) WriteThrough(p, i); // the text before keeps its look

@@ -99,6 +99,8 @@ TEST(ChildOutputFilter, OutputThatCrashedTheParserIsShownSafely) {
          "\xc2\x85\xc2\x85\x1b[K", 0, 5, 1, "OK"},
         {"a status request the parser answers with a number for a string", "\x1bP$qt\x1b\\", 0, 1,
          1, "OK"},
+        {"a one-row region dropped between the parameters of a broken sequence",
+         "\x1b[" + std::string(8, ';') + "\x1b[25r" + std::string(12, ';'), 0, 13, 1, "OK"},
     };
     alarm(60); // a REP that never ends ends the test here
     for (const Case& c : cases) {

@@ -19,7 +19,8 @@ such count, clock ticks, which are too coarse for single keys).
 Then the time to the first full screen (each program without a file), and a
 program's output shown through Run: 100 MB without line ends, ternok's time
 against the same program on a bare pseudo-terminal, with ternok's peak
-memory.
+memory. With --child-only after the build folder, only that last part runs
+(and only its goals are judged).
 
 Ratios are ternok's figure over the other's: below 1 means ternok is leaner.
 The goals are printed after the tables, each marked met or not; a goal that
@@ -460,9 +461,15 @@ def goal(met, text):
 
 
 def report_goals(byte_fig, cpu_fig, paints, run):
+    print("Goals:")
+    if byte_fig:
+        report_key_goals(byte_fig, cpu_fig, paints)
+    report_child_goals(run)
+
+
+def report_key_goals(byte_fig, cpu_fig, paints):
     t = byte_fig["ternok"]
     nano_b, nano_c = byte_fig.get("nano"), cpu_fig.get("nano")
-    print("Goals:")
     moves = {k: t[k] for k in ("Right", "Left", "Up", "Down")}
     goal(max(moves.values()) <= 40,
          "a cursor move (no scroll) <= 40 bytes: " + ", ".join(f"{k} {v:.1f}" for k, v in moves.items()))
@@ -480,6 +487,9 @@ def report_goals(byte_fig, cpu_fig, paints, run):
     ours, theirs = paints.get("ternok"), paints.get("vim")
     goal(ours <= theirs if theirs else None,
          f"first paint {ours * 1000:.1f} ms <= vim's {cell(theirs and theirs * 1000, '.1f')}")
+
+
+def report_child_goals(run):
     bare, ours = run["bare"], run["time"]
     goal(ours <= 1.5 * bare,
          f"child output {ours:.2f} s <= 1.5 x bare pty {bare:.2f} s (ratio {ours / bare:.2f})")
@@ -494,37 +504,16 @@ MEMORY_GROWTH_KIB = 8 * 1024
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    args = [a for a in sys.argv[1:] if a != "--child-only"]
+    child_only = len(args) < len(sys.argv) - 1
+    build = os.path.abspath(args[0] if args else "build")
     ternok = os.path.join(build, "ternok")
     if not os.access(ternok, os.X_OK):
         sys.exit(f"bench: ternok is not built in {build}; run make build")
-    rows = text_rows()
-    eds = editors(ternok)
-    names = [ed.name for ed in eds]
-    for missing in ("nano", "vim"):
-        if missing not in names:
-            print(f"(no {missing} installed: its columns are left out, its goals not judged)")
-    print(f"Editor keys in an {COLS}x{ROWS} pty (TERM={ENV['TERM']}), {TEXT_ROWS}-row text,"
-          f" {ROUNDS} rounds of the key script:")
-    byte_fig, cpu_fig = {}, {}
+    byte_fig, cpu_fig, paints = {}, {}, {}
     with tempfile.TemporaryDirectory(prefix="tnkbench.") as work:
-        write_texts(work, rows)
-        for name, got in run_keys(eds, work, rows).items():
-            byte_fig[name] = {k: mean(v[0]) for k, v in got.items()}
-            cpu_fig[name] = {k: median(v[1]) / 1000 for k, v in got.items()}
-        print()
-        table("Bytes written per key (mean):", names, byte_fig)
-        table("CPU time per key, microseconds (median):", names, cpu_fig)
-
-        paints = {}
-        empty = os.path.join(work, "empty")
-        os.mkdir(empty)
-        for ed in eds:
-            argv = ed.argv[:-1] if ed.name != "ternok" else ed.argv  # no file
-            paints[ed.name] = first_paint(argv, empty)
-        print(f"First paint, no file (median of {FIRST_PAINTS}): "
-              + ", ".join(f"{n} {t * 1000:.1f} ms" for n, t in paints.items()))
-
+        if not child_only:
+            byte_fig, cpu_fig, paints = editor_keys(ternok, work)
         child = make_child_dir(work)
         run = ternok_run(ternok, child)
         print(f"Child output, {CHILD_BYTES // 1_000_000} MB without line ends (best of {CHILD_RUNS}):"
@@ -534,6 +523,36 @@ def main():
               f" peak memory {run['peak before'] / 1024:.1f} MiB before, {run['peak after'] / 1024:.1f} after")
         print()
         report_goals(byte_fig, cpu_fig, paints, run)
+
+
+def editor_keys(ternok, work):
+    """The key scripts and the first paints: the figures per editor."""
+    rows = text_rows()
+    eds = editors(ternok)
+    names = [ed.name for ed in eds]
+    for missing in ("nano", "vim"):
+        if missing not in names:
+            print(f"(no {missing} installed: its columns are left out, its goals not judged)")
+    print(f"Editor keys in an {COLS}x{ROWS} pty (TERM={ENV['TERM']}), {TEXT_ROWS}-row text,"
+          f" {ROUNDS} rounds of the key script:")
+    byte_fig, cpu_fig = {}, {}
+    write_texts(work, rows)
+    for name, got in run_keys(eds, work, rows).items():
+        byte_fig[name] = {k: mean(v[0]) for k, v in got.items()}
+        cpu_fig[name] = {k: median(v[1]) / 1000 for k, v in got.items()}
+    print()
+    table("Bytes written per key (mean):", names, byte_fig)
+    table("CPU time per key, microseconds (median):", names, cpu_fig)
+
+    paints = {}
+    empty = os.path.join(work, "empty")
+    os.mkdir(empty)
+    for ed in eds:
+        argv = ed.argv[:-1] if ed.name != "ternok" else ed.argv  # no file
+        paints[ed.name] = first_paint(argv, empty)
+    print(f"First paint, no file (median of {FIRST_PAINTS}): "
+          + ", ".join(f"{n} {t * 1000:.1f} ms" for n, t in paints.items()))
+    return byte_fig, cpu_fig, paints
 
 
 if __name__ == "__main__":

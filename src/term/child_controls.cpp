@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/screen_image.h"
+#include "term/printable_run.h"
 
 namespace ternok {
 
@@ -250,7 +251,12 @@ void CsiDone(Piece& p, std::string_view seq, size_t i) {
     if (std::string_view("mhlr").find(seq.back()) == std::string_view::npos) return;
     Csi csi;
     if (!ParseCsi(seq, csi)) return;
-    if (csi.leader == 0 && csi.final == 'r' && RegionTooSmall(csi)) return WriteBefore(p, i);
+    if (csi.leader == 0 && csi.final == 'r' && RegionTooSmall(csi)) {
+        // CAN in its place: its ESC ended whatever sequence was under way,
+        // which libvterm would otherwise take up again after it.
+        WriteBefore(p, i);
+        return Write(p.write, "\x18");
+    }
     if (csi.leader == 0 && csi.final == 'm') {
         bool concealed = ConcealedAfter(c.concealed, csi);
         if (concealed != c.concealed) WriteThrough(p, i); // the text before keeps its look
@@ -364,6 +370,17 @@ bool CutBeforeAscii(const Piece& p, unsigned char b, size_t i) {
 // A byte of text that changes nothing here.
 bool PlainText(char b) { return b != Esc && b != ShiftOut && b != ShiftIn; }
 
+// Where the text from i on stops being plain: printable ASCII goes by in
+// runs, anything else a byte at a time.
+size_t PastPlainText(const char* bytes, size_t i, size_t size) {
+    while (i < size) {
+        i += PrintableRun(bytes + i, size - i);
+        if (i == size || !PlainText(bytes[i])) break;
+        ++i;
+    }
+    return i;
+}
+
 } // namespace
 
 void WriteThroughControls(ChildControls& c, const char* bytes, size_t size, TerminalWrite write) {
@@ -372,7 +389,7 @@ void WriteThroughControls(ChildControls& c, const char* bytes, size_t size, Term
     if (!c.cut.empty()) return; // still not whole
     for (size_t i = p.from; i < size; ++i) {
         if (c.scan == Scan::Text && c.sets.designated[c.sets.shifted] == 'B')
-            while (i < size && PlainText(bytes[i])) ++i; // the common case, quickly
+            i = PastPlainText(bytes, i, size); // the common case, quickly
         if (i == size) break;
         auto b = static_cast<unsigned char>(bytes[i]);
         if (c.scan == Scan::Escape || c.scan == Scan::Csi) {

@@ -3,7 +3,7 @@
 // CSI s and CSI u as save and restore, concealed text, the clear that
 // switching the column mode brings, and scrolling regions of one row
 // ignored. The bytes go on to libvterm unchanged except CSI s and CSI u,
-// which it gets as ESC 7 and ESC 8, and those regions, which it never gets.
+// which it gets as ESC 7 and ESC 8, and those regions, which it gets as CAN.
 // What would crash or hang libvterm's parser (a REP that never ends among
 // it) is taken out before this, by the output filter.
 #pragma once

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "term/printable_run.h"
+
 namespace ternok {
 
 namespace {
@@ -138,6 +140,15 @@ void TextByte(ChildOutputFilter& f, uint8_t c, Out& out) {
     out.put(static_cast<char>(c));
 }
 
+// Printable ASCII outside any sequence goes on as it is, each byte as
+// TextByte takes it.
+void PlainText(ChildOutputFilter& f, const char* text, std::size_t n, Out& out) {
+    std::memcpy(out.p + out.n, text, n);
+    out.n += n;
+    f.utf8_left = 0;
+    f.repeatable = true;
+}
+
 // ---- Escape sequences and strings -------------------------------------------------
 
 void BeginString(ChildOutputFilter& f, bool dcs) {
@@ -239,7 +250,14 @@ FilterStep FilterChildOutput(ChildOutputFilter& filter, const char* in, std::siz
     // The parser keeps nothing of a string from one write to the next.
     if (filter.state == State::String || filter.state == State::StringEscape)
         filter.dcs_broken = true;
-    for (std::size_t i = 0; i < taken; ++i) Byte(filter, static_cast<uint8_t>(in[i]), o);
+    for (std::size_t i = 0; i < taken;) {
+        if (std::size_t run = filter.state == State::Normal ? PrintableRun(in + i, taken - i) : 0) {
+            PlainText(filter, in + i, run, o);
+            i += run;
+        } else {
+            Byte(filter, static_cast<uint8_t>(in[i++]), o);
+        }
+    }
     return FilterStep{taken, o.n};
 }
 

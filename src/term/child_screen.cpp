@@ -1,10 +1,12 @@
 // The interpreter of a child program's output: a libvterm state whose
-// callbacks draw on the console's screen, cell by cell. libvterm keeps no
-// cells of its own at this layer, so the screen the program sees is the
-// environment's screen as it stands, and what the program prints stays on
-// it until the environment redraws.
+// callbacks draw on the console's screen, cell by cell, and long runs of
+// plain text drawn here a row at a time (child_plain_text.h says when that
+// lands alike). libvterm keeps no cells of its own at this layer, so the
+// screen the program sees is the environment's screen as it stands, and
+// what the program prints stays on it until the environment redraws.
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "term/child_console.h"
 #include "term/child_controls.h"
 #include "term/child_output_filter.h"
+#include "term/child_plain_text.h"
 #include "ui/console.h"
 
 namespace ternok {
@@ -50,6 +53,13 @@ struct Interpreter {
     std::string input; // for the program, bounded
     // What the parser may not see is taken out before it.
     ChildOutputFilter filter;
+    // What the parser and its state hold, so plain text can be drawn here.
+    ParserMirror mirror;
+    // The last glyph libvterm put on the screen (code 0 after a write that
+    // put none).
+    uint32_t glyph = 0;
+    int glyph_width = 0;
+    VTermPos glyph_pos{};
     ~Interpreter() {
         if (vt) vterm_free(vt);
     }
@@ -147,6 +157,9 @@ uint8_t Cp866Code(uint32_t unicode) {
 }
 
 int OnPutGlyph(VTermGlyphInfo* info, VTermPos pos, void*) {
+    I->glyph = info->chars[0];
+    I->glyph_width = info->width;
+    I->glyph_pos = pos;
     if (pos.row < 0 || pos.row >= ScreenHeight || pos.col < 0 || pos.col >= ScreenWidth) return 1;
     uint8_t attr = GlyphAttr(ScreenCell(pos.row, pos.col).attr);
     PutCell(pos.row, pos.col,
@@ -235,6 +248,92 @@ const VTermStateCallbacks Callbacks = {
 
 } // namespace
 
+// ---- Plain text drawn here -------------------------------------------------------
+// libvterm places the first character of a run and the last two of each row
+// (it knows where the cursor stands, and the end of a row may wrap and
+// scroll); the cells between are drawn here as its callback would, and its
+// cursor is moved over them. The run's last character goes to libvterm with
+// what follows it, so that it decodes that as before.
+
+namespace {
+
+void ToParser(const char* bytes, size_t size) {
+    I->glyph = 0;
+    if (size > 0) vterm_input_write(I->vt, bytes, size);
+}
+
+// Whether libvterm's last write ended by putting this character in one
+// cell.
+bool Placed(char c) { return I->glyph == static_cast<unsigned char>(c) && I->glyph_width == 1; }
+
+// The cells of one row, as OnPutGlyph makes them, put on the screen at once.
+void DrawCells(VTermPos pos, const char* text, int n) {
+    uint8_t cells[ScreenWidth * 2];
+    uint8_t under = 0, attr = 0;
+    for (int k = 0; k < n; ++k) {
+        uint8_t cell_attr = ScreenCell(pos.row, pos.col + k).attr;
+        if (k == 0 || cell_attr != under) {
+            under = cell_attr;
+            attr = GlyphAttr(cell_attr);
+        }
+        cells[2 * k] = static_cast<uint8_t>(text[k]);
+        cells[2 * k + 1] = attr;
+    }
+    con::puttext(pos.col + 1, pos.row + 1, pos.col + n, pos.row + 1, cells);
+}
+
+// CUF over `columns` cells, then up to two characters.
+void MoveOver(int columns, const char* text, size_t n) {
+    char bytes[8] = {'\x1b', '['};
+    size_t size = 2;
+    if (columns >= 10) bytes[size++] = static_cast<char>('0' + columns / 10);
+    bytes[size++] = static_cast<char>('0' + columns % 10);
+    bytes[size++] = 'C';
+    for (size_t k = 0; k < n; ++k) bytes[size++] = text[k];
+    ToParser(bytes, size);
+}
+
+// Shows the run, of whose write libvterm has had the bytes before `fed`;
+// returns the first byte it has not had.
+size_t ShowPlainText(const char* bytes, size_t fed, PlainText run) {
+    ToParser(bytes + fed, run.start + 1 - fed);
+    size_t at = run.start + 1;
+    // At the end of a row libvterm takes two more, wrapping as it would.
+    if (Placed(bytes[at - 1]) && I->glyph_pos.col > ScreenWidth - 3 && run.end - at > 2) {
+        ToParser(bytes + at, 2);
+        at += 2;
+    }
+    while (Placed(bytes[at - 1]) && I->glyph_pos.col <= ScreenWidth - 3 && run.end - at >= 2) {
+        VTermPos pos{I->glyph_pos.row, I->glyph_pos.col + 1};
+        int cells = static_cast<int>(std::min<size_t>(ScreenWidth - 1 - pos.col, run.end - at - 1));
+        DrawCells(pos, bytes + at, cells);
+        at += cells;
+        // A row drawn to its last column but one: libvterm takes that column
+        // and the next row's first, unless that would take the run's last.
+        bool row_ends = pos.col + cells == ScreenWidth - 1 && run.end - at > 2;
+        MoveOver(cells, bytes + at, row_ends ? 2 : 0);
+        if (!row_ends) break;
+        at += 2;
+    }
+    return at;
+}
+
+// The bytes libvterm is to be given, with the runs of plain text in them
+// drawn here.
+void ToTerminal(const char* bytes, size_t size) {
+    BeginWrite(I->mirror);
+    size_t fed = 0;
+    for (size_t at = 0; at < size;) {
+        PlainText run = FindPlainText(I->mirror, bytes, size, at);
+        if (run.start == size) break;
+        fed = ShowPlainText(bytes, fed, run);
+        at = run.end;
+    }
+    ToParser(bytes + fed, size - fed);
+}
+
+} // namespace
+
 // ---- Beginning and end -------------------------------------------------------------
 
 void BeginChildScreen() {
@@ -253,14 +352,8 @@ void BeginChildScreen() {
     con::_setcursortype(1); // a terminal shows its cursor
     char place[32];
     int n = std::snprintf(place, sizeof place, "\x1b[%d;%dH", con::screen_y(), con::screen_x());
-    vterm_input_write(I->vt, place, static_cast<size_t>(n));
+    ToTerminal(place, static_cast<size_t>(n));
 }
-
-namespace {
-
-void ToTerminal(const char* bytes, size_t size) { vterm_input_write(I->vt, bytes, size); }
-
-} // namespace
 
 void FeedChildScreen(const char* bytes, size_t size) {
     if (!I) return;

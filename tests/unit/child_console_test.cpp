@@ -3,10 +3,12 @@
 // the second screen, the answers to queries, and the keys for the program.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "harness.h"
 #include "term/child_console.h"
+#include "term/child_plain_text.h"
 #include "ui/console.h"
 
 using namespace ternok;
@@ -25,6 +27,18 @@ void Begin(int x = 1, int y = 1) {
     con::clrscr();
     con::move_cursor(x, y);
     BeginChildScreen();
+}
+
+// Output as a message can show it: control bytes and those beyond ASCII as
+// hexadecimal escapes.
+std::string Escaped(const std::string& bytes) {
+    std::string shown;
+    for (unsigned char c : bytes) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        shown += c >= 0x20 && c < 0x7f ? std::string(1, static_cast<char>(c)) : hex;
+    }
+    return shown;
 }
 
 } // namespace
@@ -501,5 +515,88 @@ TEST(ChildScreen, HowOutputIsCutUpChangesNothing) {
         EXPECT_TRUE(same) << "round " << round;
         EXPECT_EQ(con::screen_x(), x) << "round " << round;
         EXPECT_EQ(con::screen_y(), y) << "round " << round;
+    }
+}
+
+// Long runs of printable ASCII are drawn in bulk where libvterm would put
+// them cell after cell; in pieces shorter than a run it draws, the same
+// output takes libvterm's own way. In every mode and character set, and
+// with what comes after a run in the same piece, both must leave the same
+// cells and answers (the cursor report shows where libvterm's own cursor
+// stands, an X after the run whether it waits to wrap).
+TEST(ChildScreen, TextDrawnInBulkLandsAsCharacterByCharacter) {
+    const std::string text = Rep("ab#q`x~ 0123456789{|}", 9); // changed by some sets
+    const char* const before[] = {
+        "",
+        "\x1b[4h",                                // insert mode
+        "\x1b[5;20r\x1b[?69h\x1b[10;60s\x1b[?6h", // origin mode inside margins
+        "\x1b[5;20r\x1b[?6h\x1b[?6l\x1b[20;75H",  // and off again
+        "\x1b[?7l",                               // no wrap at the end of a row
+        "\x1b[3;7r\x1b[7;9H",                     // a scrolling region
+        "\x1b(0",                                 // line drawing in G0
+        "\x1b)0\x0e",                             // shifted in from G1
+        "\x1b*0\x1bN",                            // G2 for one character
+        "\x1b+A\x1bo",                            // British, locked in
+        "\x1b(\n0",                               // a control inside the sequence
+        "\x1b(0\x1b"
+        "c",                  // reset after a set
+        "\x1b(B\x1b[1;44m",   // US-ASCII, colours
+        "\x1b[8m\x1b[25;78H", // concealed, near the end
+        "\x1b[7mx\xc3\n",     // a character left under way
+        "\xd0\x96",           // text begun outside ASCII
+    };
+    const char* const after[] = {"", "X", "\xcc\x81", "\x1b[3b", "\xc3\xa9z", "\r\n"};
+    auto show = [](const std::string& before, const std::string& text, const std::string& after,
+                   std::size_t piece) {
+        Begin(30, 12);
+        for (int x = 1; x <= ScreenWidth; x += 3) con::put_cell(x, 13, Cell{'.', MakeAttr(4, 2)});
+        Feed(before);
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            Feed(at + piece < text.size() ? text.substr(at, piece) : text.substr(at) + after);
+        Feed("\x1b[6n");
+        std::string answers = ChildInput();
+        EndChildScreen();
+        return std::make_pair(con::screen(), answers);
+    };
+    for (const char* b : before)
+        for (const char* a : after)
+            for (std::size_t length : {8, 60, 161, 300}) {
+                std::string run = text.substr(0, length);
+                auto [bulk, bulk_answers] = show(b, run, a, run.size());
+                auto [pieces, piece_answers] = show(b, run, a, MinPlainText - 1);
+                std::string what = Escaped(b) + " + " + std::to_string(length) + " + " + Escaped(a);
+                bool same =
+                    std::equal(&bulk.cells[0][0], &bulk.cells[0][0] + ScreenWidth * ScreenHeight,
+                               &pieces.cells[0][0]);
+                EXPECT_TRUE(same) << what;
+                EXPECT_EQ(Escaped(bulk_answers), Escaped(piece_answers)) << what;
+            }
+}
+
+// libvterm's UTF-8 decoder of the character set shifted in keeps a character
+// left under way until it decodes again, and then shows it as '?'; text that
+// begins outside ASCII is decoded by another one, to its end. A stretch of
+// text that begins with the '?' ends a byte early, and that byte goes to
+// the other decoder. A run drawn in bulk keeps all of it as it is.
+TEST(ChildScreen, TextAfterACharacterLeftUnderWayKeepsItsDecoder) {
+    const std::string run = Rep("a", 30);
+    struct Case {
+        std::string out, row1, row2;
+    } cases[] = {
+        {"x\xc3\n" + run, "x", "?" + run},
+        {"x\xc3\nЖ" + run, "x", "Ж" + run},                    // the other decoder, with no '?'
+        {"x\xc3\n\x1bN" + run, "x", "a?" + run.substr(1)},     // SS2 takes the first alone
+        {"x\xc3\n\x1b*0\x1bN\xc3\xa9" + run, "x", "C?" + run}, // and here a byte of é
+        // The last byte before the cursor is restored waits in the other
+        // decoder, which shows it before the next character.
+        {"x\xc3\n" + run + "\xc3\x1b[u日", "??", "?" + run},
+        {"x\xc3\n" + run + "\x1b[u日", "?", "?" + run},
+    };
+    for (const Case& c : cases) {
+        Begin();
+        Feed(c.out);
+        EndChildScreen();
+        EXPECT_EQ(Trim(Row(1)), c.row1) << Escaped(c.out);
+        EXPECT_EQ(Trim(Row(2)), " " + c.row2) << Escaped(c.out); // a line feed alone
     }
 }

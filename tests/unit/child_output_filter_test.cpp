@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "term/child_console.h"
 #include "term/child_output_filter.h"
+#include "term/printable_run.h"
 #include "ui/console.h"
 
 using namespace ternok;
@@ -98,6 +99,8 @@ TEST(ChildOutputFilter, OutputThatCrashedTheParserIsShownSafely) {
          "\xc2\x85\xc2\x85\x1b[K", 0, 5, 1, "OK"},
         {"a status request the parser answers with a number for a string", "\x1bP$qt\x1b\\", 0, 1,
          1, "OK"},
+        {"a one-row region dropped between the parameters of a broken sequence",
+         "\x1b[" + std::string(8, ';') + "\x1b[25r" + std::string(12, ';'), 0, 13, 1, "OK"},
     };
     alarm(60); // a REP that never ends ends the test here
     for (const Case& c : cases) {
@@ -229,4 +232,51 @@ TEST(ChildOutputFilter, PiecesNeverEndInsideAStringTerminator) {
         at += step.taken;
     }
     EXPECT_EQ(sizes, (std::vector<std::size_t>{2048, 2048, 2048, 2048, 2048, 7}));
+}
+
+// Printable ASCII goes through the filter in runs: wherever a piece ends,
+// inside a run or beside it, the filter's states go on as byte by byte.
+TEST(ChildOutputFilter, RunsOfTextCutAnywhereGiveTheSameOutput) {
+    const std::string cases[] = {
+        "plain text\r\nand more " + Rep("x", 40),
+        "text\x1b[12;" + Rep("4", 9) + "Hafter",
+        "a\x1b[3bb\x1b[2b", // REP of the last of a run
+        "\xcc\x81"
+        "abc\x1b[4b", // a run makes a REP good again
+        "ab\xc2\x85"
+        "cd\xc2",                           // a C1 control between runs
+        "\xe2\x94" + Rep("y", 20) + "\x80", // a character cut short by a run
+        "\x1b]0;" + Rep("t", 30) + "\x1b\\after",
+        "\x1bP$q" + Rep("m", 12) + "\x1b\\x",
+    };
+    for (const std::string& in : cases) {
+        const std::string whole = Filtered(in);
+        for (std::size_t at = 1; at < in.size(); ++at) {
+            ChildOutputFilter filter;
+            std::string out;
+            char piece[MaxFilteredPiece];
+            for (std::size_t from : {std::size_t{0}, at}) {
+                std::size_t to = from == 0 ? at : in.size();
+                FilterStep step = FilterChildOutput(filter, in.data() + from, to - from, piece);
+                out.append(piece, step.written);
+            }
+            EXPECT_EQ(out, whole) << in << " cut at " << at;
+        }
+    }
+}
+
+// A run ends at the first byte outside 0x20 to 0x7e, wherever it stands in
+// the eight bytes taken at once.
+TEST(ChildOutputFilter, APrintableRunEndsAtTheFirstOtherByte) {
+    const char others[] = {'\0', '\x1f', '\x7f', '\x80', '\xa0', '\xff'};
+    for (std::size_t at = 0; at < 20; ++at)
+        for (char other : others)
+            for (char before : {' ', '~'}) {
+                std::string text(at, before);
+                text += other;
+                text += "tail!~ \x1b";
+                EXPECT_EQ(PrintableRun(text.data(), text.size()), at)
+                    << "byte " << int(static_cast<unsigned char>(other)) << " at " << at;
+                EXPECT_EQ(PrintableRun(text.data(), at), at);
+            }
 }

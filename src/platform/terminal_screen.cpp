@@ -178,9 +178,22 @@ void TerminalScreen::show(const ScreenImage& image) {
         std::copy(&next[0][0], &next[0][0] + ScreenWidth * ScreenHeight, &out_[0][0]);
         return;
     }
-    // The cursor stands on the line a scroll brings in: it is drawn first.
-    int incoming = scroll_moved_lines(next);
-    if (incoming >= 0) draw_changes(incoming, next[incoming]);
+    // Drawing starts where the cursor stands: on its row, or on the line a
+    // scroll brings in.
+    Move move = plan_scroll(next);
+    int here = writer_.row() - top_;
+    bool here_moves = move.a >= 0 && here >= move.a && here <= move.c;
+    if (here >= 0 && here < ScreenHeight && !here_moves) draw_changes(here, next[here]);
+    if (move.a >= 0) {
+        // The line where the terminal scrolls is drawn first as it is to
+        // stand after the move, then the line that comes in.
+        int in = move.up ? move.c : move.a;
+        draw_changes(in, next[move.up ? in - 1 : in + 1]);
+        bool there = writer_.row() == top_ + in && writer_.column() >= 0;
+        scroll_lines(move,
+                     there ? writer_.column() - left_ : first_to_draw(next[in], incoming_line()));
+        draw_changes(in, next[in]);
+    }
     for (int y = 0; y < ScreenHeight; ++y) draw_changes(y, next[y]);
     place_cursor();
     writer_.flush();
@@ -226,10 +239,11 @@ int TerminalScreen::differences(const ShownCell* a, const ShownCell* b) const {
 // run of them, the lines a..c that, moved up or down by one on the
 // terminal, leave the fewest cells to draw are moved, when that spares
 // enough. Moving up, line c comes in blank and lines a..c-1 show what
-// a+1..c showed; moving down, line a comes in. The line that came in, or -1.
-int TerminalScreen::scroll_moved_lines(const Rows& next) {
-    if (!writer_.can_scroll()) return -1;
+// a+1..c showed; moving down, line a comes in. No lines (a < 0) where none
+// should move.
+TerminalScreen::Move TerminalScreen::plan_scroll(const Rows& next) const {
     Move best{ScrollWorth, -1, -1, true};
+    if (!writer_.can_scroll()) return best;
     for (int first = 0; first < ScreenHeight;) {
         if (std::equal(next[first], next[first] + ScreenWidth, out_[first])) {
             ++first;
@@ -242,9 +256,7 @@ int TerminalScreen::scroll_moved_lines(const Rows& next) {
         if (last - first >= 2) best_move(next, first, last, best);
         first = last + 1;
     }
-    if (best.a < 0) return -1;
-    scroll_lines(best.a, best.c, best.up);
-    return best.up ? best.c : best.a;
+    return best;
 }
 
 void TerminalScreen::best_move(const Rows& next, int first, int last, Move& best) const {
@@ -269,8 +281,11 @@ void TerminalScreen::best_move(const Rows& next, int first, int last, Move& best
     }
 }
 
-void TerminalScreen::scroll_lines(int a, int c, bool up) {
-    writer_.scroll_lines(top_ + a, top_ + c, up);
+// col: where the cursor is to stand on the line that comes in.
+void TerminalScreen::scroll_lines(const Move& move, int col) {
+    int a = move.a, c = move.c;
+    bool up = move.up;
+    writer_.scroll_lines(top_ + a, top_ + c, up, left_ + col);
     const ShownCell* blank = incoming_line();
     if (up) {
         std::copy(&out_[a + 1][0], &out_[c + 1][0], &out_[a][0]);
@@ -296,10 +311,34 @@ const ShownCell* TerminalScreen::incoming_line() const {
 
 // Between two changed cells a few unchanged ones in the pen in use are
 // written again when that is shorter than moving over them.
+// A row whose first and last cells both change in the same pen (a frame's
+// two sides) is drawn from its second cell, and its first after a carriage
+// return from the last: the pen is set once for both.
+bool TerminalScreen::first_cell_last(const ShownCell (&row)[ScreenWidth],
+                                     const ShownCell* shown) const {
+    constexpr int Last = ScreenWidth - 1;
+    return writer_.returns_after_last_column() && left_ == 0 && !looks_same(row[0], shown[0]) &&
+           !looks_same(row[Last], shown[Last]) &&
+           writer_.PenFor(row[0].attr) == writer_.PenFor(row[Last].attr);
+}
+
+int TerminalScreen::first_to_draw(const ShownCell (&row)[ScreenWidth],
+                                  const ShownCell* shown) const {
+    int x = 0;
+    while (x < ScreenWidth && looks_same(row[x], shown[x])) ++x;
+    return x == 0 && first_cell_last(row, shown) ? 1 : x;
+}
+
 void TerminalScreen::draw_changes(int y, const ShownCell (&row)[ScreenWidth]) {
+    bool first_last = first_cell_last(row, out_[y]);
+    draw_changes_from(y, row, first_last ? 1 : 0);
+    if (first_last) draw_changes_from(y, row, 0);
+}
+
+void TerminalScreen::draw_changes_from(int y, const ShownCell (&row)[ScreenWidth], int from) {
     constexpr int Bridge = 3;
     int last_drawn = -100;
-    for (int x = 0; x < ScreenWidth; ++x) {
+    for (int x = from; x < ScreenWidth; ++x) {
         if (looks_same(row[x], out_[y][x])) continue;
         if (x - last_drawn > 1 && x - last_drawn <= Bridge + 1 &&
             bridgeable(y, row, last_drawn + 1, x))

@@ -49,11 +49,14 @@ class TerminalScreen {
         int spared, a, c; // cells spared by moving lines a..c
         bool up;
     };
-    int scroll_moved_lines(const Rows& next);
+    Move plan_scroll(const Rows& next) const;
     void best_move(const Rows& next, int first, int last, Move& best) const;
-    void scroll_lines(int a, int c, bool up);
+    void scroll_lines(const Move& move, int col);
     const ShownCell* incoming_line() const;
+    bool first_cell_last(const ShownCell (&row)[ScreenWidth], const ShownCell* shown) const;
+    int first_to_draw(const ShownCell (&row)[ScreenWidth], const ShownCell* shown) const;
     void draw_changes(int y, const ShownCell (&row)[ScreenWidth]);
+    void draw_changes_from(int y, const ShownCell (&row)[ScreenWidth], int from);
     bool bridgeable(int y, const ShownCell (&row)[ScreenWidth], int from, int to) const;
     void place_cursor();
     void show_size_request();

@@ -1,5 +1,7 @@
 #include "platform/terminal_writer.h"
 
+#include <termios.h>
+
 #include <climits>
 #include <cwchar>
 
@@ -110,7 +112,12 @@ void TerminalWriter::setup(int rows, int cols, ColourMode mode, int fd) {
         setab_[c] = Param(Raw("setab"), c);
     }
     cub1_ = Cap("cub1");
+    cuu1_ = Cap("cuu1");
     has_csr_ = csr_ != nullptr;
+    struct termios modes {};
+    bool adds_return =
+        tcgetattr(fd, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
+    index_keeps_column_ = !(ind_ == "\n" && adds_return);
     ansi_csr_ = has_csr_ && std::string(csr_) == "\x1b[%i%p1%d;%p2%dr";
     bce_ = tigetflag("bce") > 0;
     auto_margin_ = tigetflag("am") > 0;
@@ -205,7 +212,12 @@ void TerminalWriter::go_to(int row, int col) {
     auto consider = [&best](std::string s) {
         if (!s.empty() && s.size() < best.size()) best = std::move(s);
     };
-    if (row == row_ && col_ >= 0) {
+    if (row == row_ && col_ == Pending) {
+        // Waiting to wrap, the cursor counts as in the last column for some
+        // terminals and beyond it for others: only absolute moves are sure.
+        if (col == 0) consider(cr_);
+        consider(Param(hpa_, col));
+    } else if (row == row_ && col_ >= 0) {
         if (col == 0) consider(cr_);
         consider(Param(hpa_, col));
         if (col > col_) {
@@ -228,8 +240,10 @@ void TerminalWriter::go_to(int row, int col) {
         // Steps up and down stop at the margins of a scrolling region.
         auto inside = [this](int r) { return r >= region_top_ && r <= region_bottom_; };
         bool whole = region_top_ == 0 && region_bottom_ == rows_ - 1;
-        if (whole || (region_top_ >= 0 && inside(row) && inside(row_)))
+        if (whole || (region_top_ >= 0 && inside(row) && inside(row_))) {
             consider(row > row_ ? Steps(cud_, row - row_) : Steps(cuu_, row_ - row));
+            if (row == row_ - 1) consider(cuu1_);
+        }
     }
     out_ += best;
     row_ = row;
@@ -288,9 +302,10 @@ void TerminalWriter::put(const ShownCell& cell) {
         use_line_set(false);
         put_char(cell.ch);
     }
-    // After the last column the cursor waits to wrap, or has wrapped.
+    // After the last column the cursor waits to wrap on the same row
+    // (Pending), has wrapped, or stays.
     if (last_col)
-        col_ = auto_margin_ ? -1 : col_;
+        col_ = !auto_margin_ ? col_ : eats_newline_ ? Pending : -1;
     else if (col_ >= 0)
         ++col_;
 }
@@ -313,7 +328,7 @@ bool TerminalWriter::can_scroll() const {
 
 // Only the background of the pen in use reaches the line that comes in.
 // The region stays set for the next scroll where it is reset at the end.
-void TerminalWriter::scroll_lines(int top, int bottom, bool up) {
+void TerminalWriter::scroll_lines(int top, int bottom, bool up, int col) {
     Pen blank = PenFor(0x00);
     if (!pen_known_ || pen_.bg != blank.bg || pen_.reverse != blank.reverse) use_pen(blank);
     if (top != region_top_ || bottom != region_bottom_) {
@@ -322,8 +337,9 @@ void TerminalWriter::scroll_lines(int top, int bottom, bool up) {
         region_top_ = top;
         region_bottom_ = bottom;
     }
-    go_to(up ? bottom : top, 0);
-    out_ += up ? ind_ : ri_; // the cursor stays where it is
+    go_to(up ? bottom : top, col);
+    out_ += up ? ind_ : ri_;
+    if (up && !index_keeps_column_) col_ = 0; // a line feed the driver follows with a return
     if (!ansi_csr_) full_region();
 }
 

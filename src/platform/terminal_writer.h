@@ -40,9 +40,10 @@ class TerminalWriter {
     // Lines top..bottom move by one line: up (the top one leaves) or down.
     // The line that comes in must be drawn again.
     bool can_scroll() const;
+    // col: where the cursor is to stand on the line that comes in.
     // A line that scrolls in is blank in the pen of an empty cell.
     bool erases_in_pen() const { return bce_ && mode_ != ColourMode::Mono; }
-    void scroll_lines(int top, int bottom, bool up);
+    void scroll_lines(int top, int bottom, bool up, int col = 0);
     // The whole terminal scrolls again (before it is given back or ncurses
     // draws on it).
     void full_region();
@@ -57,6 +58,12 @@ class TerminalWriter {
     const Pen& pen() const { return pen_; }
     bool pen_known() const { return pen_known_; }
     bool at(int row, int col) const { return row == row_ && col == col_; }
+    // After a cell in the last column a carriage return finds the row's
+    // start (the cursor waits to wrap, or stays).
+    bool returns_after_last_column() const { return !auto_margin_ || eats_newline_; }
+    // The cursor's row and column, -1 when unknown (or waiting to wrap).
+    int row() const { return row_; }
+    int column() const { return col_ == Pending ? -1 : col_; }
 
     // Sends what has been built up.
     void flush();
@@ -74,7 +81,7 @@ class TerminalWriter {
 
     // The terminal's strings, empty where it has none.
     std::string sgr0_, bold_, rev_, smacs_, rmacs_, clear_, ind_, ri_, civis_, cnorm_, cvvis_;
-    std::string cuf1_, cub1_, cr_;
+    std::string cuf1_, cub1_, cuu1_, cr_;
     const char *cup_ = nullptr, *hpa_ = nullptr, *vpa_ = nullptr, *csr_ = nullptr; // parameterised
     const char *cuf_ = nullptr, *cub_ = nullptr, *cud_ = nullptr, *cuu_ = nullptr;
     std::string setaf_[16], setab_[16]; // each colour as the terminal sets it
@@ -82,7 +89,8 @@ class TerminalWriter {
     bool bce_ = false;                  // erasing fills with the background in use
     bool auto_margin_ = false, eats_newline_ = false;
     bool has_csr_ = false;
-    bool ansi_csr_ = false; // "CSI top;bottom r", which "CSI r" resets
+    bool index_keeps_column_ = true; // not a line feed the driver turns into CR LF
+    bool ansi_csr_ = false;          // "CSI top;bottom r", which "CSI r" resets
     ColourMode mode_ = ColourMode::Mono;
     int rows_ = 0, cols_ = 0;
 
@@ -90,7 +98,8 @@ class TerminalWriter {
     Pen pen_;
     bool pen_known_ = false;
     bool line_set_ = false, line_set_known_ = false;
-    int row_ = -1, col_ = -1; // -1: unknown
+    static constexpr int Pending = 1 << 16; // col_ after the last column, waiting to wrap
+    int row_ = -1, col_ = -1;               // -1: unknown
     // The scrolling region, kept between scrolls where it can be reset
     // without knowing the size; -1: unknown.
     int region_top_ = -1, region_bottom_ = -1;

@@ -163,15 +163,19 @@ TEST_P(TerminalWriterTest, RandomDrawingShowsWhatWasAsked) {
     writer_.clear_all();
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c) wanted_[r][c] = {U' ', 0x00};
-    int end_col = 0; // where the last run ended: a run below or above it starts there often
+    int end_row = 0, end_col = 0; // where the last run ended
     for (int step = 0; step < 3000; ++step) {
         int op = pick(10);
         if (op < 7) { // a run of cells somewhere
-            int row = pick(Rows), col = pick(3) == 0 ? end_col : pick(Cols);
+            // Often from where the last run ended: below or above it, or at
+            // the start of its row (after a run to the last column too).
+            int row = pick(4) == 0 ? end_row : pick(Rows);
+            int col = pick(3) == 0 ? end_col : pick(4) == 0 ? 0 : pick(Cols);
             writer_.go_to(row, col);
-            for (int n = 1 + pick(6); n > 0 && col < Cols - 1; --n, ++col)
+            for (int n = 1 + pick(6); n > 0 && col < Cols; --n, ++col)
                 put(row, col, Samples[pick(sizeof Samples / sizeof Samples[0])]);
-            end_col = col;
+            end_row = row;
+            end_col = col < Cols ? col : 0;
         } else if (op < 9 && writer_.can_scroll()) { // lines moved, the one that came in drawn
             int top = pick(Rows - 2), bottom = top + 2 + pick(Rows - top - 2);
             bool up = pick(2) == 0;

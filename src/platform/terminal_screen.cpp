@@ -161,11 +161,14 @@ void TerminalScreen::show_size_request() {
 void TerminalScreen::show(const ScreenImage& image) {
     bool all = !have_image_;
     Rows next;
+    bool changed[ScreenHeight]; // the row of the image changed
     for (int y = 0; y < ScreenHeight; ++y) {
-        if (!all && std::equal(image.cells[y], image.cells[y] + ScreenWidth, shown_.cells[y]))
-            std::copy(out_[y], out_[y] + ScreenWidth, next[y]);
-        else
+        changed[y] =
+            all || !std::equal(image.cells[y], image.cells[y] + ScreenWidth, shown_.cells[y]);
+        if (changed[y])
             LayOutRow(image.cells[y], glyphs_, next[y]);
+        else
+            std::copy(out_[y], out_[y] + ScreenWidth, next[y]);
     }
     shown_ = image;
     have_image_ = true;
@@ -180,10 +183,11 @@ void TerminalScreen::show(const ScreenImage& image) {
     }
     // Drawing starts where the cursor stands: on its row, or on the line a
     // scroll brings in.
-    Move move = plan_scroll(next);
+    Move move = plan_scroll(next, changed);
     int here = writer_.row() - top_;
     bool here_moves = move.a >= 0 && here >= move.a && here <= move.c;
-    if (here >= 0 && here < ScreenHeight && !here_moves) draw_changes(here, next[here]);
+    if (here >= 0 && here < ScreenHeight && changed[here] && !here_moves)
+        draw_changes(here, next[here]);
     if (move.a >= 0) {
         // The line where the terminal scrolls is drawn first as it is to
         // stand after the move, then the line that comes in.
@@ -194,7 +198,9 @@ void TerminalScreen::show(const ScreenImage& image) {
                      there ? writer_.column() - left_ : first_to_draw(next[in], incoming_line()));
         draw_changes(in, next[in]);
     }
-    for (int y = 0; y < ScreenHeight; ++y) draw_changes(y, next[y]);
+    // Only a row that changed, or moved, can differ from the terminal.
+    for (int y = 0; y < ScreenHeight; ++y)
+        if (changed[y] || (y >= move.a && y <= move.c)) draw_changes(y, next[y]);
     place_cursor();
     writer_.flush();
 }
@@ -241,16 +247,17 @@ int TerminalScreen::differences(const ShownCell* a, const ShownCell* b) const {
 // enough. Moving up, line c comes in blank and lines a..c-1 show what
 // a+1..c showed; moving down, line a comes in. No lines (a < 0) where none
 // should move.
-TerminalScreen::Move TerminalScreen::plan_scroll(const Rows& next) const {
+TerminalScreen::Move TerminalScreen::plan_scroll(const Rows& next,
+                                                 const bool (&changed)[ScreenHeight]) const {
     Move best{ScrollWorth, -1, -1, true};
     if (!writer_.can_scroll()) return best;
     for (int first = 0; first < ScreenHeight;) {
-        if (std::equal(next[first], next[first] + ScreenWidth, out_[first])) {
+        if (!changed[first] || std::equal(next[first], next[first] + ScreenWidth, out_[first])) {
             ++first;
             continue;
         }
         int last = first;
-        while (last + 1 < ScreenHeight &&
+        while (last + 1 < ScreenHeight && changed[last + 1] &&
                !std::equal(next[last + 1], next[last + 1] + ScreenWidth, out_[last + 1]))
             ++last;
         if (last - first >= 2) best_move(next, first, last, best);

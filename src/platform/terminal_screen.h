@@ -49,7 +49,7 @@ class TerminalScreen {
         int spared, a, c; // cells spared by moving lines a..c
         bool up;
     };
-    Move plan_scroll(const Rows& next) const;
+    Move plan_scroll(const Rows& next, const bool (&changed)[ScreenHeight]) const;
     void best_move(const Rows& next, int first, int last, Move& best) const;
     void scroll_lines(const Move& move, int col);
     const ShownCell* incoming_line() const;

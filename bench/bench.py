@@ -248,6 +248,12 @@ LOOPS = [
     i = i + 1;
   }
   printf("%lld\\n", (long long)(a + b + c + d + e + f + g + h + k + m + n + p + q + r));"""),
+    Loop("10^5 outputs to a pipe",
+         ["begin i := 0;",
+          "  while i < 100000 do output(i); i := i + 1 od",
+          "end"],
+         """  long long i = 0;
+  while (i < 100000) { printf("%lld\\n", i); i = i + 1; }"""),
 ]
 
 C_BUILDS = ("gcc -O0", "gcc -O1", "gcc -O2", "tcc")

@@ -318,9 +318,14 @@ size_t ShowPlainText(const char* bytes, size_t fed, PlainText run) {
     return at;
 }
 
+// The mirror follows the parser of libvterm 0.1; another one takes every
+// byte itself.
+constexpr bool MirrorFollowsLibvterm = VTERM_VERSION_MAJOR == 0 && VTERM_VERSION_MINOR == 1;
+
 // The bytes libvterm is to be given, with the runs of plain text in them
 // drawn here.
 void ToTerminal(const char* bytes, size_t size) {
+    if (!MirrorFollowsLibvterm) return ToParser(bytes, size);
     BeginWrite(I->mirror);
     size_t fed = 0;
     for (size_t at = 0; at < size;) {

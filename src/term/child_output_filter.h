@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "term/parse_state.h"
+
 namespace ternok {
 
 constexpr int MaxCsiParameters = 16;
@@ -37,15 +39,7 @@ constexpr std::size_t MaxFilteredPiece = MaxFilterInput + 8;
 
 // Where the parser stands, as far as the filter needs to know.
 struct ChildOutputFilter {
-    enum class State : uint8_t {
-        Normal,
-        Escape,
-        CsiLeader,
-        CsiArgs,
-        CsiIntermediate,
-        String,
-        StringEscape, // an ESC inside a string, held back
-    };
+    using State = ParseState; // in StringEscape the ESC is held back
     State state = State::Normal;
     int separators = 0;       // in this CSI sequence; parameters kept = separators + 1
     bool dropping = false;    // past the last parameter kept

@@ -21,18 +21,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "term/parse_state.h"
+
 namespace ternok {
 
 struct ParserMirror {
-    enum class Parse : uint8_t {
-        Normal,
-        Escape,
-        CsiLeader,
-        CsiArgs,
-        CsiIntermediate,
-        String,
-        StringEscape,
-    };
+    using Parse = ParseState;
     // What a character set makes of ASCII: the UTF-8 decoder (every set after
     // a reset) and US-ASCII keep it; the others change some of it.
     enum class Set : uint8_t { Utf8, Ascii, Other };

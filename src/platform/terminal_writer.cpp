@@ -8,6 +8,7 @@
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
+#include "platform/terminfo.h"
 #include "platform/write_all.h"
 
 namespace ternok {
@@ -16,26 +17,7 @@ namespace {
 
 // ---- Terminfo strings --------------------------------------------------------
 
-const char* Raw(const char* name) {
-    const char* s = tigetstr(name);
-    return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
-}
-
-// Without the padding ("$<5>"), which only slow hardware would need.
-std::string Unpadded(const char* s) {
-    std::string out;
-    for (; s != nullptr && *s; ++s) {
-        if (s[0] == '$' && s[1] == '<') {
-            while (*s && *s != '>') ++s;
-            if (!*s) break;
-            continue;
-        }
-        out += *s;
-    }
-    return out;
-}
-
-std::string Cap(const char* name) { return Unpadded(Raw(name)); }
+std::string Cap(const char* name) { return Unpadded(RawCapability(name)); }
 
 // s: a parameterised string of the terminal's, or null.
 std::string Param(const char* s, int a) { return s ? Unpadded(tiparm(s, a)) : std::string(); }
@@ -99,17 +81,17 @@ void TerminalWriter::setup(int rows, int cols, ColourMode mode, int fd) {
     cvvis_ = Cap("cvvis");
     cuf1_ = Cap("cuf1");
     cr_ = Cap("cr");
-    cup_ = Raw("cup");
-    hpa_ = Raw("hpa");
-    vpa_ = Raw("vpa");
-    cuf_ = Raw("cuf");
-    cub_ = Raw("cub");
-    cud_ = Raw("cud");
-    cuu_ = Raw("cuu");
-    csr_ = Raw("csr");
+    cup_ = RawCapability("cup");
+    hpa_ = RawCapability("hpa");
+    vpa_ = RawCapability("vpa");
+    cuf_ = RawCapability("cuf");
+    cub_ = RawCapability("cub");
+    cud_ = RawCapability("cud");
+    cuu_ = RawCapability("cuu");
+    csr_ = RawCapability("csr");
     for (int c = 0; c < 16; ++c) {
-        setaf_[c] = Param(Raw("setaf"), c);
-        setab_[c] = Param(Raw("setab"), c);
+        setaf_[c] = Param(RawCapability("setaf"), c);
+        setab_[c] = Param(RawCapability("setab"), c);
     }
     cub1_ = Cap("cub1");
     cuu1_ = Cap("cuu1");
@@ -123,7 +105,7 @@ void TerminalWriter::setup(int rows, int cols, ColourMode mode, int fd) {
     auto_margin_ = tigetflag("am") > 0;
     eats_newline_ = tigetflag("xenl") > 0;
     std::string acsc = Cap("acsc");
-    if (Raw("smacs") && Raw("rmacs")) {
+    if (RawCapability("smacs") && RawCapability("rmacs")) {
         smacs_ = Cap("smacs");
         rmacs_ = Cap("rmacs");
         for (size_t i = 0; i + 1 < acsc.size(); i += 2)

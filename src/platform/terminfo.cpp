@@ -5,22 +5,27 @@
 
 namespace ternok {
 
-bool HasCapability(const char* name) {
+const char* RawCapability(const char* name) {
     const char* s = tigetstr(name);
-    return s != nullptr && s != reinterpret_cast<const char*>(-1);
+    return s == reinterpret_cast<const char*>(-1) ? nullptr : s;
 }
 
-void AppendCapability(std::string& out, const char* name) {
-    if (!HasCapability(name)) return;
-    for (const char* s = tigetstr(name); *s; ++s) {
+bool HasCapability(const char* name) { return RawCapability(name) != nullptr; }
+
+std::string Unpadded(const char* s) {
+    std::string out;
+    for (; s != nullptr && *s; ++s) {
         if (s[0] == '$' && s[1] == '<') {
             while (*s && *s != '>') ++s;
-            if (!*s) return;
+            if (!*s) break;
             continue;
         }
         out += *s;
     }
+    return out;
 }
+
+void AppendCapability(std::string& out, const char* name) { out += Unpadded(RawCapability(name)); }
 
 std::optional<ProbeStrings> ReadProbeStrings() {
     int error = 0;

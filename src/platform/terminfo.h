@@ -11,8 +11,12 @@ namespace ternok {
 
 // Of the terminal ncurses has set up (or setupterm, below).
 bool HasCapability(const char* name);
-// Appends the string without its padding ("$<5>"), which only a terminal
-// driver waiting for slow hardware would need.
+// The string as terminfo holds it, or null where the terminal has none.
+const char* RawCapability(const char* name);
+// s without its padding ("$<5>"), which only a terminal driver waiting for
+// slow hardware would need; empty for null.
+std::string Unpadded(const char* s);
+// Appends the string without its padding.
 void AppendCapability(std::string& out, const char* name);
 
 // The strings for asking the terminal a question before the screen opens

@@ -37,12 +37,12 @@ class TerminalWriter {
     void clear_all();
     void go_to(int row, int col);
     void put(const ShownCell& cell);
-    // Lines top..bottom move by one line: up (the top one leaves) or down.
-    // The line that comes in must be drawn again.
     bool can_scroll() const;
-    // col: where the cursor is to stand on the line that comes in.
     // A line that scrolls in is blank in the pen of an empty cell.
     bool erases_in_pen() const { return bce_ && mode_ != ColourMode::Mono; }
+    // Lines top..bottom move by one line: up (the top one leaves) or down.
+    // The line that comes in must be drawn again; col: where the cursor is
+    // to stand on it.
     void scroll_lines(int top, int bottom, bool up, int col = 0);
     // The whole terminal scrolls again (before it is given back or ncurses
     // draws on it).

@@ -294,11 +294,13 @@ void TerminalScreen::scroll_lines(const Move& move, int col) {
     bool up = move.up;
     writer_.scroll_lines(top_ + a, top_ + c, up, left_ + col);
     const ShownCell* blank = incoming_line();
+    // Row by row: line c may be the last of the screen, past which no row
+    // may be indexed.
     if (up) {
-        std::copy(&out_[a + 1][0], &out_[c + 1][0], &out_[a][0]);
+        for (int y = a; y < c; ++y) std::copy(out_[y + 1], out_[y + 1] + ScreenWidth, out_[y]);
         std::copy(blank, blank + ScreenWidth, out_[c]);
     } else {
-        std::copy_backward(&out_[a][0], &out_[c][0], &out_[c + 1][0]);
+        for (int y = c; y > a; --y) std::copy(out_[y - 1], out_[y - 1] + ScreenWidth, out_[y]);
         std::copy(blank, blank + ScreenWidth, out_[a]);
     }
 }

@@ -9,6 +9,10 @@ SANITIZE_BUILD := build-sanitize
 DEPS := build
 TESTING := OFF
 
+# Our own builds treat every warning as an error; a plain CMake build shows
+# them and goes on.
+CMAKE_FLAGS := -DTERNOK_WERROR=ON
+
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 
@@ -20,7 +24,7 @@ deps:
 	@scripts/deps.sh $(DEPS)
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$(TESTING) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$(TESTING) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: DEPS := test
@@ -30,7 +34,7 @@ test: build
 
 test-sanitize: DEPS := test
 test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTERNOK_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DTERNOK_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
 
@@ -40,7 +44,7 @@ test-sanitize: deps
 # under tests/fuzz/cases/, where the unit tests replay it.
 fuzz: DEPS := test
 fuzz: deps
-	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERNOK_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERNOK_SANITIZE=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target ternok_fuzz
 	@share=$$(( $(FUZZ_SECONDS) / 4 )); \
 	$(FUZZ_BUILD)/tests/fuzz/ternok_fuzz --seconds $$(( $(FUZZ_SECONDS) - share )) && \

@@ -40,6 +40,13 @@ check_layout() {
         cmp -s "$e" "$root/share/ternok/examples/${e##*/}" || fail "example ${e##*/} differs"
     done
     cmp -s "$REPO/README.md" "$root/share/doc/ternok/README.md" || fail "README differs"
+    # Debian's copyright file names the licence and carries LICENSE's terms.
+    f=$root/share/doc/ternok/copyright
+    head -1 "$f" | grep -q '^Format: .*copyright-format/1.0/$' || fail "copyright is not machine-readable"
+    grep -qx 'License: Expat' "$f" || fail "copyright names no Expat licence"
+    diff <(awk '/^License: Expat$/ { n = NR } { line[NR] = $0 } END { for (i = n + 1; i <= NR; ++i) print line[i] }' "$f" |
+        sed 's/^ //; s/^\.$//') <(tail -n +5 "$REPO/LICENSE") >&2 ||
+        fail "the licence in copyright is not LICENSE's (< copyright, > LICENSE)"
     # The Russian pages are UTF-8 and in Russian.
     for f in ternok ternok-workspace; do
         f=$root/share/man/ru/man1/$f.1$sfx

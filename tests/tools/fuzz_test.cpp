@@ -3,6 +3,7 @@
 // random arithmetic must print what 64-bit wrapping arithmetic gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -21,15 +22,29 @@ using Rng = std::mt19937_64;
 
 size_t Pick(Rng& rng, size_t n) { return static_cast<size_t>(rng() % n); }
 
-// Words laid out into rows of at most 78 columns, as many as fit.
-std::vector<std::string> Rows(const std::vector<std::string>& words) {
+// Words laid out into rows of at most 78 columns, as many as fit; the row
+// of each word (1-based) into `word_rows` when asked for.
+std::vector<std::string> Rows(const std::vector<std::string>& words,
+                              std::vector<int>* word_rows = nullptr) {
     std::vector<std::string> rows(1);
     for (const std::string& w : words) {
         if (rows.back().size() + 1 + w.size() > 78) rows.emplace_back();
         if (!rows.back().empty()) rows.back() += ' ';
         rows.back() += w;
+        if (word_rows) word_rows->push_back(static_cast<int>(rows.size()));
     }
     return rows;
+}
+
+// The row that "Деление на ноль (строка N)" names, or 0 for another text.
+int DivZeroRow(const std::string& err) {
+    const std::string head = "Деление на ноль (строка ";
+    if (!err.starts_with(head) || !err.ends_with(")\n")) return 0;
+    std::string digits = err.substr(head.size(), err.size() - head.size() - 2);
+    if (digits.empty() || digits.size() > 3 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoi(digits);
 }
 
 void ExpectOrderlyEnd(const CompileResult& c, const std::string& input) {
@@ -149,6 +164,9 @@ struct Gen {
     Rng rng;
     std::vector<std::string> words;
     int64_t vars[4] = {0, 0, 0, 0};
+    // The words "/" of the statement being made that divide by zero once
+    // both their sides have a value: the program stops at one of them.
+    std::vector<size_t> zero_divisions;
 
     void Word(const std::string& w) { words.push_back(w); }
 
@@ -207,6 +225,7 @@ struct Gen {
         const char* op = Ops[Pick(rng, 4)];
         Word("(");
         auto a = Expr(depth - 1);
+        size_t at = words.size();
         Word(op);
         auto b = Expr(depth - 1);
         Word(")");
@@ -217,7 +236,10 @@ struct Gen {
         case '-': return static_cast<int64_t>(ua - ub);
         case '*': return static_cast<int64_t>(ua * ub);
         }
-        if (*b == 0) return std::nullopt;
+        if (*b == 0) {
+            zero_divisions.push_back(at);
+            return std::nullopt;
+        }
         if (*b == -1) return static_cast<int64_t>(0 - ua);
         return *a / *b;
     }
@@ -225,13 +247,14 @@ struct Gen {
 
 TEST(Fuzz, RandomArithmeticMatchesWrappingReference) {
     for (uint64_t seed = 1; seed <= 30; ++seed) {
-        Gen g{Rng(seed), {}, {}};
+        Gen g{Rng(seed), {}, {}, {}};
         std::string expected;
         bool divided = false;
         g.Word("begin");
         while (g.words.size() < 420 && !divided) {
             size_t target = Pick(g.rng, 4);
             bool assign = g.rng() % 3 == 0;
+            g.zero_divisions.clear();
             if (assign) {
                 g.Word(std::string(1, static_cast<char>('a' + target)));
                 g.Word(":=");
@@ -250,7 +273,8 @@ TEST(Fuzz, RandomArithmeticMatchesWrappingReference) {
                 expected += std::to_string(*v) + "\n";
         }
         g.Word("end");
-        std::vector<std::string> rows = Rows(g.words);
+        std::vector<int> word_rows;
+        std::vector<std::string> rows = Rows(g.words, &word_rows);
         ASSERT_LE(rows.size(), 108u);
         Workdir dir;
         CompileResult c = dir.Compile(rows);
@@ -259,7 +283,14 @@ TEST(Fuzz, RandomArithmeticMatchesWrappingReference) {
         EXPECT_EQ(run.signal, 0) << "seed " << seed;
         EXPECT_EQ(run.status, divided ? 1 : 0) << "seed " << seed;
         EXPECT_EQ(run.out, expected) << "seed " << seed;
-        EXPECT_EQ(run.err, divided ? "Деление на ноль\n" : "") << "seed " << seed;
+        if (!divided) {
+            EXPECT_EQ(run.err, "") << "seed " << seed;
+            continue;
+        }
+        std::vector<int> stops;
+        for (size_t at : g.zero_divisions) stops.push_back(word_rows[at]);
+        EXPECT_NE(std::find(stops.begin(), stops.end(), DivZeroRow(run.err)), stops.end())
+            << "seed " << seed << ": " << run.err;
     }
 }
 
@@ -299,7 +330,15 @@ TEST(Fuzz, RandomProgramsMatchTheReferenceEvaluator) {
         ASSERT_EQ(run.signal, 0) << "seed " << seed << ":\n" << text;
         ASSERT_EQ(run.status, expected.divided_by_zero ? 1 : 0) << "seed " << seed << ":\n" << text;
         ASSERT_EQ(run.out, expected.out) << "seed " << seed << ":\n" << text;
-        ASSERT_EQ(run.err, expected.divided_by_zero ? "Деление на ноль\n" : "") << "seed " << seed;
+        if (!expected.divided_by_zero) {
+            ASSERT_EQ(run.err, "") << "seed " << seed;
+            continue;
+        }
+        // The row named holds a division.
+        int row = DivZeroRow(run.err);
+        ASSERT_TRUE(row >= 1 && row <= static_cast<int>(rows.size()) &&
+                    rows[static_cast<size_t>(row - 1)].find('/') != std::string::npos)
+            << "seed " << seed << ": " << run.err << text;
     }
     if (seconds > 0)
         std::cout << programs << " programs (seeds " << first << " to " << seed - 1 << "), "

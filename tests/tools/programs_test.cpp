@@ -141,30 +141,52 @@ INSTANTIATE_TEST_SUITE_P(Tools, Programs, testing::ValuesIn(ProgramCases),
 
 struct DivZeroCase {
     const char* name;
-    std::string row;
+    std::vector<std::string> rows;
     std::string output; // what is printed before the division
+    int row;            // of the division, as the message names it
 };
 
 void PrintTo(const DivZeroCase& c, std::ostream* os) { *os << c.name; }
 
+std::vector<std::string> AtRow108(const std::string& last) {
+    std::vector<std::string> rows(107, "");
+    rows[0] = "begin a := 1; output(a);";
+    rows.push_back(last);
+    return rows;
+}
+
+// The row named is the division's own, wherever the code computes it: a
+// constant divisor, a loop's condition tested at the bottom, a statement
+// spread over rows, a quotient kept for the statements that follow.
 const DivZeroCase DivZero[] = {
-    {"ByConstant", "begin output(1); x := 5 / 0; output(2) end", "1\n"},
-    {"ByVariable", "begin y := 0; output(3); output(7 / y) end", "3\n"},
-    {"ZeroByZero", "begin output(0 / 0) end", ""},
-    {"InCondition", "begin x := 1; while x / (x - 1) > 0 do output(x) od end", ""},
-    {"InsideLoop", "begin i := 3; while i >= 0 do output(6 / i); i := i - 1 od end", "2\n3\n6\n"},
-    {"DeepInExpression", "begin a := 1; output(a + (a * (a - (a / (a - a))))) end", ""},
+    {"ByConstant", {"begin output(1); x := 5 / 0; output(2) end"}, "1\n", 1},
+    {"ByVariable", {"begin", "  y := 0;", "  output(3);", "  output(7 / y)", "end"}, "3\n", 4},
+    {"ZeroByZero", {"begin output(0 / 0) end"}, "", 1},
+    {"InCondition", {"begin x := 1;", "  while x / (x - 1) > 0 do", "  output(x) od end"}, "", 2},
+    {"InsideLoop",
+     {"begin i := 3;", "  while i >= 0 do", "    output(6 / i);", "    i := i - 1", "  od", "end"},
+     "2\n3\n6\n",
+     3},
+    {"DeepInExpression",
+     {"begin a := 1;", "  output(a + (a * (a -", "    (a / (a - a)))))", "end"},
+     "",
+     3},
+    {"KeptForTheNextStatement",
+     {"begin b := 0;", "  x := 7 / b + 1;", "  y := 7 / b + 2", "end"},
+     "",
+     2},
+    {"AtRow108", AtRow108("output(a / (a - 1)) end"), "1\n", 108},
 };
 
 class DivisionByZero : public testing::TestWithParam<DivZeroCase> {};
 
-TEST_P(DivisionByZero, StopsWithMessageAndStatusOne) {
+TEST_P(DivisionByZero, StopsWithMessageNamingTheRowAndStatusOne) {
     Workdir dir;
-    RunResult run = CompileAndRun(dir, {GetParam().row});
+    RunResult run = CompileAndRun(dir, GetParam().rows);
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, GetParam().output);
-    EXPECT_EQ(run.err, "Деление на ноль\n");
+    EXPECT_EQ(run.err, "Деление на ноль (строка " + std::to_string(GetParam().row) + ")\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, DivisionByZero, testing::ValuesIn(DivZero),

@@ -47,7 +47,7 @@ TEST(Output, IsWrittenBeforeTheDivisionByZeroMessage) {
     together.err_to_out = true;
     RunResult run = dir.Run(dir.Path("Zero.com"), {}, together);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "1\n22\nДеление на ноль\n");
+    EXPECT_EQ(run.out, "1\n22\nДеление на ноль (строка 1)\n");
 }
 
 // A write that fails drops the output; only a pipe without a reader ends
@@ -74,7 +74,7 @@ TEST(Output, AFailedWriteIsNoCrash) {
             EXPECT_EQ(run.signal, c.signal);
             if (c.signal) continue;
             EXPECT_EQ(run.status, divide ? 1 : 0);
-            EXPECT_EQ(run.err, divide ? "Деление на ноль\n" : "");
+            EXPECT_EQ(run.err, divide ? "Деление на ноль (строка 2)\n" : "");
         }
     }
 }

@@ -116,8 +116,7 @@ void RoundingBias(Assembler& as, Reg acc, int k) {
 
 } // namespace
 
-void DivideByConstant(Assembler& as, Reg acc, int64_t d, int div_zero) {
-    if (d == 0) return as.Jmp(div_zero);
+void DivideByConstant(Assembler& as, Reg acc, int64_t d) {
     if (d == 1) return;
     if (d == -1) return as.Neg(Operand::R(acc));
     uint64_t magnitude = Magnitude(d);

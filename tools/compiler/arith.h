@@ -34,9 +34,9 @@ void SubtractFrom(Assembler& as, Reg acc, Operand src);
 // src is a register (acc itself too) or memory.
 void MultiplyByConstant(Assembler& as, Reg acc, Operand src, int64_t c);
 
-// acc = acc / d: shifts with the sign fix for ±2^k, a multiplication by the
-// reciprocal for other constants.
-void DivideByConstant(Assembler& as, Reg acc, int64_t d, int div_zero);
+// acc = acc / d for d other than 0: shifts with the sign fix for ±2^k, a
+// multiplication by the reciprocal for other constants.
+void DivideByConstant(Assembler& as, Reg acc, int64_t d);
 
 // acc = acc - acc / 2^k * 2^k, for 1 <= k <= 63.
 void RemainderByPowerOfTwo(Assembler& as, Reg acc, int k);

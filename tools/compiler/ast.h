@@ -15,6 +15,7 @@ struct Expr {
     int64_t value = 0;              // Num
     int var = 0;                    // Var: index into Program::vars
     std::unique_ptr<Expr> lhs, rhs; // Neg has lhs only
+    int line = 0, col = 0;          // Var: its name; Add to Div: the operator (1-based)
 };
 using ExprPtr = std::unique_ptr<Expr>;
 

@@ -94,7 +94,8 @@ class Generator {
         PlaceVariables(data_addr + 16);
         data.buffer = data_addr + static_cast<int64_t>(data_file_size_);
         rt_ = DeclareRuntime(as_, data);
-        expr_.emplace(as_, cold_, vars_, Pool(), rt_.div_zero);
+        stops_.emplace(as_, rt_.div_zero);
+        expr_.emplace(as_, cold_, vars_, Pool(), *stops_);
     }
 
     MachineCode Run() {
@@ -104,6 +105,7 @@ class Generator {
         Block(program_.body);
         EmitExit(as_, rt_);
         cold_.Emit(as_);
+        stops_->Emit();
         EmitRuntime(as_, rt_);
         return {as_.Finish(), data_file_size_,
                 data_file_size_ + static_cast<size_t>(OutBufferSize)};
@@ -212,33 +214,31 @@ class Generator {
         bool from_lhs = Chains(*e.lhs, var) && !Reads(*e.rhs, var);
         Accumulate(from_lhs ? *e.lhs : *e.rhs, var, acc);
         const Expr& other = from_lhs ? *e.rhs : *e.lhs;
-        if (e.kind == ExprKind::Div && from_lhs && IsNum(other))
-            return DivideByConstant(as_, acc, other.value, rt_.div_zero);
-        expr_->ApplyExpr(e.kind, acc, other, from_lhs);
+        expr_->ApplyExpr(e, acc, other, from_lhs);
     }
 
     // v := w ± a ± b ... with w computed from v: the terms are summed aside
     // and added to v at once, so that v waits for one addition, not for
     // each. Wrapping arithmetic makes the regrouping exact.
     bool AccumulateSum(const Expr& e, int var, Reg acc) {
-        std::vector<std::pair<bool, const Expr*>> terms; // minus, term
+        // Each term with the addition or subtraction it comes from.
+        std::vector<std::pair<const Expr*, const Expr*>> terms;
+        auto minus = [](const auto& t) { return t.first->kind == ExprKind::Sub; };
         const Expr* core = &e;
         while (core->kind == ExprKind::Add || core->kind == ExprKind::Sub) {
             bool from_lhs = Chains(*core->lhs, var) && !Reads(*core->rhs, var);
             if ((!from_lhs && core->kind == ExprKind::Sub) || MatchRemainder(*core)) break;
-            terms.emplace_back(core->kind == ExprKind::Sub,
-                               from_lhs ? core->rhs.get() : core->lhs.get());
+            terms.emplace_back(core, from_lhs ? core->rhs.get() : core->lhs.get());
             core = from_lhs ? core->lhs.get() : core->rhs.get();
         }
         // One register is held while v is computed, and one must stay for that.
         if (terms.size() < 2 || expr_->FreeCount() < 2) return false;
-        std::stable_partition(terms.begin(), terms.end(), [](const auto& t) { return !t.first; });
+        std::stable_partition(terms.begin(), terms.end(), [&](const auto& t) { return !minus(t); });
         Reg sum = expr_->Alloc();
         expr_->Into(*terms[0].second, sum);
-        if (terms[0].first) as_.Neg(R(sum));
+        if (minus(terms[0])) as_.Neg(R(sum));
         for (size_t i = 1; i < terms.size(); ++i)
-            expr_->ApplyExpr(terms[i].first ? ExprKind::Sub : ExprKind::Add, sum, *terms[i].second,
-                             true);
+            expr_->ApplyExpr(*terms[i].first, sum, *terms[i].second, true);
         Accumulate(*core, var, acc);
         as_.Op(Alu::Add, R(acc), R(sum));
         expr_->Free(sum);
@@ -378,6 +378,7 @@ class Generator {
     Assembler as_;
     OutOfLine cold_;
     Runtime rt_{};
+    std::optional<DivZeroStops> stops_;
     std::vector<Operand> vars_;
     std::optional<ExprGen> expr_;
     size_t data_file_size_ = 0;

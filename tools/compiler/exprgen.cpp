@@ -70,8 +70,8 @@ bool Holds(Relation rel, int64_t a, int64_t b) {
 } // namespace
 
 ExprGen::ExprGen(Assembler& as, OutOfLine& cold, const std::vector<Operand>& vars,
-                 std::vector<Reg> pool, int div_zero)
-    : as_(as), cold_(cold), vars_(vars), free_(std::move(pool)), div_zero_(div_zero) {}
+                 std::vector<Reg> pool, DivZeroStops& stops)
+    : as_(as), cold_(cold), vars_(vars), free_(std::move(pool)), stops_(stops) {}
 
 Operand ExprGen::Leaf(const Expr& e) const {
     if (e.kind == ExprKind::Var) return vars_[static_cast<size_t>(e.var)];
@@ -189,7 +189,7 @@ void ExprGen::Binary(const Expr& e, Reg acc) {
     const Expr& r = *e.rhs;
     if (e.kind == ExprKind::Div && IsNum(r)) {
         Into(l, acc);
-        return DivideByConstant(as_, acc, r.value, div_zero_);
+        return DivideBy(acc, r.value, e.line);
     }
     if (e.kind == ExprKind::Mul && (IsNum(l) || IsNum(r))) {
         const Expr& other = IsNum(r) ? l : r;
@@ -209,7 +209,7 @@ void ExprGen::Binary(const Expr& e, Reg acc) {
     if (InPlace(l) && InPlace(r)) return LeafPair(e, acc);
     if (InPlace(r)) {
         Into(l, acc);
-        return Apply(e.kind, acc, Place(r), true);
+        return Apply(e, acc, Place(r), true);
     }
     if (InPlace(l) && e.kind == ExprKind::Sub && FreeCount() > 0) {
         // x - t as x, then minus t: one step after t, where -t + x takes two.
@@ -221,9 +221,9 @@ void ExprGen::Binary(const Expr& e, Reg acc) {
     }
     if (InPlace(l)) {
         Into(r, acc);
-        return Apply(e.kind, acc, Place(l), false);
+        return Apply(e, acc, Place(l), false);
     }
-    Pair(e.kind, l, r, acc);
+    Pair(e, acc);
 }
 
 // Two operands in place: three-operand forms where there are some.
@@ -243,13 +243,15 @@ void ExprGen::LeafPair(const Expr& e, Reg acc) {
         Load(as_, acc, a);
         return SubtractFrom(as_, acc, b);
     case ExprKind::Mul: Load(as_, acc, a); return as_.Imul(acc, b);
-    default: return Divide(as_, cold_, acc, a, b, div_zero_);
+    default: return Divide(as_, cold_, acc, a, b, stops_.At(e.line));
     }
 }
 
 // Both sides need registers: the one that needs more goes first, the other
 // into a register of its own or, when none is left, onto the stack.
-void ExprGen::Pair(ExprKind op, const Expr& lhs, const Expr& rhs, Reg acc) {
+void ExprGen::Pair(const Expr& e, Reg acc) {
+    const Expr& lhs = *e.lhs;
+    const Expr& rhs = *e.rhs;
     bool lhs_first = Need(lhs) >= Need(rhs);
     const Expr& first = lhs_first ? lhs : rhs;
     const Expr& second = lhs_first ? rhs : lhs;
@@ -257,17 +259,17 @@ void ExprGen::Pair(ExprKind op, const Expr& lhs, const Expr& rhs, Reg acc) {
     if (FreeCount() >= Need(second)) {
         Reg t = Alloc();
         Into(second, t);
-        Apply(op, acc, R(t), lhs_first);
+        Apply(e, acc, R(t), lhs_first);
         return Free(t);
     }
     as_.Push(acc);
     Into(second, acc);
-    Apply(op, acc, Operand::Top(), !lhs_first);
+    Apply(e, acc, Operand::Top(), !lhs_first);
     as_.Pop(RDX);
 }
 
-void ExprGen::Apply(ExprKind op, Reg acc, Operand operand, bool acc_is_lhs) {
-    switch (op) {
+void ExprGen::Apply(const Expr& op, Reg acc, Operand operand, bool acc_is_lhs) {
+    switch (op.kind) {
     case ExprKind::Add: return AddTo(as_, acc, operand);
     case ExprKind::Sub:
         if (acc_is_lhs) return SubtractFrom(as_, acc, operand);
@@ -279,10 +281,16 @@ void ExprGen::Apply(ExprKind op, Reg acc, Operand operand, bool acc_is_lhs) {
         return as_.Imul(acc, operand);
     default:
         if (acc_is_lhs && operand.kind == Operand::Immediate)
-            return DivideByConstant(as_, acc, operand.value, div_zero_);
-        if (acc_is_lhs) return Divide(as_, cold_, acc, R(acc), operand, div_zero_);
-        return Divide(as_, cold_, acc, operand, R(acc), div_zero_);
+            return DivideBy(acc, operand.value, op.line);
+        if (acc_is_lhs) return Divide(as_, cold_, acc, R(acc), operand, stops_.At(op.line));
+        return Divide(as_, cold_, acc, operand, R(acc), stops_.At(op.line));
     }
+}
+
+// A division by the constant 0 goes straight to the stop of its row.
+void ExprGen::DivideBy(Reg acc, int64_t d, int line) {
+    if (d == 0) return as_.Jmp(stops_.At(line));
+    DivideByConstant(as_, acc, d);
 }
 
 bool ExprGen::AddScaled(Reg acc, const Expr& other) {
@@ -308,8 +316,8 @@ bool ExprGen::AddScaled(Reg acc, const Expr& other) {
     return true;
 }
 
-void ExprGen::ApplyExpr(ExprKind op, Reg acc, const Expr& other, bool acc_is_lhs) {
-    if (op == ExprKind::Add && AddScaled(acc, other)) return;
+void ExprGen::ApplyExpr(const Expr& op, Reg acc, const Expr& other, bool acc_is_lhs) {
+    if (op.kind == ExprKind::Add && AddScaled(acc, other)) return;
     if (IsLeaf(other)) return Apply(op, acc, Leaf(other), acc_is_lhs);
     Reg t = Alloc();
     Into(other, t);

@@ -14,6 +14,7 @@
 #include "compiler/arith.h"
 #include "compiler/ast.h"
 #include "compiler/exprinfo.h"
+#include "compiler/runtime.h"
 #include "compiler/x86.h"
 
 namespace ternok::tools {
@@ -27,16 +28,18 @@ struct Flags {
 class ExprGen {
   public:
     // `vars` says where each variable lives; `pool` are the registers free
-    // for intermediate values (never rax or rdx).
+    // for intermediate values (never rax or rdx); a division by zero goes to
+    // the stop of its row in `stops`.
     ExprGen(Assembler& as, OutOfLine& cold, const std::vector<Operand>& vars, std::vector<Reg> pool,
-            int div_zero);
+            DivZeroStops& stops);
 
     // The value of `e` into `acc`, which the caller owns and which `e` does
     // not read (it may be a variable's register that `e` does not mention).
     void Into(const Expr& e, Reg acc);
 
-    // acc = acc op other, or acc = other op acc when `acc_is_lhs` is false.
-    void ApplyExpr(ExprKind op, Reg acc, const Expr& other, bool acc_is_lhs);
+    // acc = acc op other, or acc = other op acc when `acc_is_lhs` is false,
+    // for the operation of the node `op` (its kind, and its row for a division).
+    void ApplyExpr(const Expr& op, Reg acc, const Expr& other, bool acc_is_lhs);
 
     // Sets the flags for the condition.
     Flags Compare(const Condition& c);
@@ -66,8 +69,9 @@ class ExprGen {
     void Compute(const Expr& e, Reg acc);
     void Binary(const Expr& e, Reg acc);
     void LeafPair(const Expr& e, Reg acc);
-    void Pair(ExprKind op, const Expr& lhs, const Expr& rhs, Reg acc);
-    void Apply(ExprKind op, Reg acc, Operand operand, bool acc_is_lhs);
+    void Pair(const Expr& e, Reg acc);
+    void Apply(const Expr& op, Reg acc, Operand operand, bool acc_is_lhs);
+    void DivideBy(Reg acc, int64_t d, int line);
     bool TakeCached(const Expr& e, Reg acc);
     // A variable, a number or a kept part: an operand as it stands. Place
     // counts one use of a kept part; ReleaseUsed frees what has no use left,
@@ -83,7 +87,7 @@ class ExprGen {
     OutOfLine& cold_;
     const std::vector<Operand>& vars_;
     std::vector<Reg> free_;
-    int div_zero_;
+    DivZeroStops& stops_;
 
     Repeats repeats_;
     struct Kept {

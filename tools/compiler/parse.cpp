@@ -33,7 +33,9 @@ ExprPtr Neg(ExprPtr operand) {
     return e;
 }
 
-ExprPtr Binary(ExprKind kind, ExprPtr lhs, ExprPtr rhs) {
+// `op` is the operator's token, whose place a division keeps for the
+// message that names the row where it divided by zero.
+ExprPtr Binary(ExprKind kind, const Token& op, ExprPtr lhs, ExprPtr rhs) {
     if (lhs->kind == ExprKind::Num && rhs->kind == ExprKind::Num) {
         uint64_t a = static_cast<uint64_t>(lhs->value), b = static_cast<uint64_t>(rhs->value);
         switch (kind) {
@@ -51,6 +53,8 @@ ExprPtr Binary(ExprKind kind, ExprPtr lhs, ExprPtr rhs) {
     e->kind = kind;
     e->lhs = std::move(lhs);
     e->rhs = std::move(rhs);
+    e->line = op.line;
+    e->col = op.col;
     return e;
 }
 
@@ -143,6 +147,8 @@ struct Parser {
             auto e = std::make_unique<Expr>();
             e->kind = ExprKind::Var;
             e->var = Variable(t->text);
+            e->line = t->line;
+            e->col = t->col;
             return e;
         }
         if (t && t->kind == Kind::LParen) {
@@ -170,8 +176,8 @@ struct Parser {
         ExprPtr e = Unary();
         while (At(Kind::Star) || At(Kind::Slash)) {
             ExprKind kind = At(Kind::Star) ? ExprKind::Mul : ExprKind::Div;
-            ++pos;
-            e = Binary(kind, std::move(e), Unary());
+            const Token& op = file.tokens[pos++];
+            e = Binary(kind, op, std::move(e), Unary());
         }
         return e;
     }
@@ -181,8 +187,8 @@ struct Parser {
         ExprPtr e = Term();
         while (At(Kind::Plus) || At(Kind::Minus)) {
             ExprKind kind = At(Kind::Plus) ? ExprKind::Add : ExprKind::Sub;
-            ++pos;
-            e = Binary(kind, std::move(e), Term());
+            const Token& op = file.tokens[pos++];
+            e = Binary(kind, op, std::move(e), Term());
         }
         return e;
     }

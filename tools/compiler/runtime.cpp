@@ -9,10 +9,13 @@ namespace {
 
 constexpr int SysWrite = 1;
 constexpr int SysIoctl = 16;
+constexpr int SysWritev = 20;
 constexpr int SysExitGroup = 231;
 constexpr int Tcgets = 0x5401;
 constexpr int Eintr = 4;
-constexpr std::string_view DivZeroMessage = "Деление на ноль\n";
+// The message is this, the row, and DivZeroEnd.
+constexpr std::string_view DivZeroMessage = "Деление на ноль (строка ";
+constexpr std::string_view DivZeroEnd = ")\n";
 // A value takes at most 21 bytes ("-9223372036854775808\n"); it is copied
 // into the buffer as three quadwords.
 constexpr int Copy = 24;
@@ -104,14 +107,45 @@ void EmitFlush(Assembler& as, const Runtime& rt) {
     as.Ret();
 }
 
+// The row's digits and the message's end are written backwards below the
+// stack pointer, and the message goes out in one writev with the text
+// before them, so that it reaches standard error whole.
 void EmitDivZero(Assembler& as, const Runtime& rt) {
-    int message = as.NewLabel();
+    int message = as.NewLabel(), digit = as.NewLabel();
     as.Bind(rt.div_zero);
+    as.Push(RDI);
     as.Call(rt.flush);
-    as.MovImm(RDX, static_cast<int64_t>(DivZeroMessage.size()));
-    as.LeaRip(RSI, message);
+    as.Pop(RCX);
+    as.Mov(Operand::R(RSI), Operand::R(RSP));
+    for (auto c = DivZeroEnd.rbegin(); c != DivZeroEnd.rend(); ++c) {
+        as.Op(Alu::Sub, Operand::R(RSI), Operand::I(1));
+        as.MovByte(Mem{RSI}, static_cast<uint8_t>(*c));
+    }
+    as.MovImm(RDI, 10);
+    as.Bind(digit); // rcx = rcx / 10, its last digit below rsi
+    as.Mov(Operand::R(RAX), Operand::R(RCX));
+    as.Cqo();
+    as.Idiv(Operand::R(RDI));
+    as.Op(Alu::Add, Operand::R(RDX), Operand::I('0'));
+    as.Op(Alu::Sub, Operand::R(RSI), Operand::I(1));
+    as.MovByte(Mem{RSI}, RDX);
+    as.Mov(Operand::R(RCX), Operand::R(RAX));
+    as.Test(Operand::R(RCX), RCX);
+    as.Jcc(Cc::Ne, digit);
+    // Two iovecs further down the red zone: the text, then the digits.
+    constexpr int32_t Iov = -64;
+    as.LeaRip(RAX, message);
+    as.Mov(Operand::M(Mem{RSP, NoReg, 1, Iov}), Operand::R(RAX));
+    as.Mov(Operand::M(Mem{RSP, NoReg, 1, Iov + 8}),
+           Operand::I(static_cast<int64_t>(DivZeroMessage.size())));
+    as.Mov(Operand::M(Mem{RSP, NoReg, 1, Iov + 16}), Operand::R(RSI));
+    as.Mov(Operand::R(RAX), Operand::R(RSP));
+    as.Op(Alu::Sub, Operand::R(RAX), Operand::R(RSI));
+    as.Mov(Operand::M(Mem{RSP, NoReg, 1, Iov + 24}), Operand::R(RAX));
+    as.Lea(RSI, Mem{RSP, NoReg, 1, Iov});
+    as.MovImm(RDX, 2);
     as.MovImm(RDI, 2);
-    as.MovImm(RAX, SysWrite);
+    as.MovImm(RAX, SysWritev);
     as.Syscall();
     ExitWith(as, 1);
     as.Bind(message);
@@ -122,6 +156,21 @@ void EmitDivZero(Assembler& as, const Runtime& rt) {
 
 Runtime DeclareRuntime(Assembler& as, RuntimeData data) {
     return {data, as.NewLabel(), as.NewLabel(), as.NewLabel()};
+}
+
+int DivZeroStops::At(int row) {
+    auto [it, added] = labels_.try_emplace(row, 0);
+    if (added) it->second = as_.NewLabel();
+    return it->second;
+}
+
+void DivZeroStops::Emit() {
+    for (const auto& [row, label] : labels_) {
+        as_.Bind(label);
+        as_.MovImm(RDI, row);
+        as_.Jmp(div_zero_);
+    }
+    labels_.clear();
 }
 
 // isatty(1), as ioctl(1, TCGETS) into the red zone.

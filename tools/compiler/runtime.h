@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "compiler/x86.h"
 
@@ -24,11 +25,28 @@ struct RuntimeData {
 struct Runtime {
     RuntimeData data;
     int print;    // call with the value in rax; changes rax, rcx and rdx only
-    int div_zero; // jump here: writes the output, the message, and exits with status 1
+    int div_zero; // jump here with the row in rdi: writes the output, the message
+                  // naming the row, and exits with status 1
     int flush;    // call: writes the buffer out; changes what print changes
 };
 
 Runtime DeclareRuntime(Assembler& as, RuntimeData data);
+
+// Where a division on each row goes when its divisor is zero: a stub that
+// puts the row in rdi for the runtime's message. The stubs stand after the
+// program, so a division's own path has not one instruction more for them.
+class DivZeroStops {
+  public:
+    DivZeroStops(Assembler& as, int div_zero) : as_(as), div_zero_(div_zero) {}
+    // The label a division on `row` (1-based) jumps to.
+    int At(int row);
+    void Emit();
+
+  private:
+    Assembler& as_;
+    int div_zero_;
+    std::map<int, int> labels_; // by row
+};
 
 // The start of the program: line by line output for a terminal.
 void EmitStart(Assembler& as, const Runtime& rt);

@@ -35,6 +35,14 @@ class Backend {
         return code;
     }
 
+    // Whether the next readinput (keys_only: readkey) would return without
+    // waiting: keys that came together are taken before the screen is
+    // drawn again. Never waits; false where a backend cannot tell.
+    virtual bool input_pending(bool keys_only) {
+        (void)keys_only;
+        return false;
+    }
+
     // Waits up to timeout_ms (-1: without limit) until a key can be read
     // without waiting or one of the nfds descriptors in fds is readable.
     // Returns true when a key is ready; pasted text waiting before it is

@@ -51,6 +51,7 @@ class TerminalBackend : public Backend {
 
     void present(const ScreenImage& image) override;
     int readinput(std::string& pasted) override;
+    bool input_pending(bool keys_only) override;
     bool waitkey(const int* fds, int nfds, int timeout_ms) override;
     void separate_pastes(bool on) override;
     [[noreturn]] void terminate(int status) override;
@@ -152,6 +153,14 @@ int TerminalBackend::readinput(std::string& pasted) {
     if (!k.extended) return k.code;
     pending_scan_ = k.code;
     return 0;
+}
+
+// What the terminal has sent is read once, without waiting, when nothing
+// is decoded yet: a reply the decoder swallows, or half a sequence, is then
+// no key, and the screen is drawn before the wait for the rest.
+bool TerminalBackend::input_pending(bool keys_only) {
+    if (!input_ready() && input_waiting()) read_input();
+    return keys_only ? key_ready() : input_ready();
 }
 
 // A key is what comes next once pasted text before it is dropped.

@@ -4,6 +4,7 @@
 #include "ui/console.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,10 @@ struct Console {
     int x = 1, y = 1; // the shared cursor, screen coordinates
     uint8_t attr = MakeAttr(7, 0);
     Backend* backend = nullptr;
+    // Keys taken since the screen was last presented, and when the first of
+    // them was.
+    bool unshown = false;
+    std::chrono::steady_clock::time_point first_unshown;
 };
 
 Console C;
@@ -252,24 +257,46 @@ void present() {
     C.image.cursor_x = C.x;
     C.image.cursor_y = C.y;
     C.backend->present(C.image);
+    C.unshown = false;
 }
 
 namespace {
+
 void (*KeyWaitHook)() = nullptr; // outlives reset, like the backend
+
+// Keys that came together (a paste on a terminal that does not mark it,
+// typeahead, a slow link) are each handled in turn, but the screens between
+// them, which nobody could see, are not drawn; a steady stream of keys still
+// shows a frame this often.
+constexpr std::chrono::milliseconds FrameInterval{50};
+
+void PresentUnlessKeysWait(bool keys_only) {
+    bool behind = C.unshown && std::chrono::steady_clock::now() - C.first_unshown >= FrameInterval;
+    if (!C.unshown || behind || !C.backend->input_pending(keys_only)) present();
+}
+
+int Taken(int code) {
+    if (!C.unshown) {
+        C.unshown = true;
+        C.first_unshown = std::chrono::steady_clock::now();
+    }
+    return code;
+}
+
 } // namespace
 
 void on_key_wait(void (*hook)()) { KeyWaitHook = hook; }
 
 int getch() {
     if (KeyWaitHook) KeyWaitHook();
-    present();
-    return C.backend->readkey();
+    PresentUnlessKeysWait(true);
+    return Taken(C.backend->readkey());
 }
 
 int getinput(std::string& pasted) {
     if (KeyWaitHook) KeyWaitHook();
-    present();
-    return C.backend->readinput(pasted);
+    PresentUnlessKeysWait(false);
+    return Taken(C.backend->readinput(pasted));
 }
 
 void repaint_all() { C.backend->invalidate(); }

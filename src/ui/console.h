@@ -46,7 +46,9 @@ void gettext(int x1, int y1, int x2, int y2, uint8_t* buf);
 void puttext(int x1, int y1, int x2, int y2, const uint8_t* buf);
 
 // Presents the screen, then waits for a key: 0-255, an extended key as 0 and
-// then its scan code. A paste never comes from here: it is dropped.
+// then its scan code. A paste never comes from here: it is dropped. While
+// keys that came together wait, the screen is presented only when the last
+// one shown is 50 ms behind the keys taken.
 int getch();
 
 // As getch, but a paste comes too: PastedInput, with its text in `pasted`.

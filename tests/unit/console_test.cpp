@@ -2,6 +2,8 @@
 // colours, wrapping and scrolling, plain output, saving rectangles.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -179,6 +181,24 @@ TEST(Console, GetchPresentsTheHardwareCursorAndReturnsCodes) {
     EXPECT_EQ(con::screen().cursor_y, 9);
     EXPECT_TRUE(con::screen().cursor_visible);
     EXPECT_THROW(con::getch(), ScriptEnd);
+}
+
+// Keys that came together are each taken, but the screen is presented only
+// once none is waiting, or when the last frame is 50 ms behind the keys.
+TEST(Console, KeysThatCameTogetherAreTakenBeforeTheScreenIsPresented) {
+    auto& backend = Fresh(Keys("abcd") + std::vector<int>{0, 72});
+    backend.typeahead = true;
+    EXPECT_EQ(con::getch(), 'a'); // nothing taken yet: the screen is shown first
+    EXPECT_EQ(con::getch(), 'b');
+    EXPECT_EQ(backend.presents, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(con::getch(), 'c'); // 'b' waited too long unseen
+    EXPECT_EQ(backend.presents, 2);
+    EXPECT_EQ(KeyWait(), 'd');
+    EXPECT_EQ(KeyWait(), 0); // an extended key, its scan code waiting
+    EXPECT_EQ(backend.presents, 2);
+    EXPECT_THROW(con::getch(), ScriptEnd); // none waits: shown before the wait
+    EXPECT_EQ(backend.presents, 3);
 }
 
 // The cells a terminal draws with: what moves is taken from where it was

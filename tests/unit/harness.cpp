@@ -47,6 +47,17 @@ int ScriptedBackend::readinput(std::string& pasted) {
     return PastedInput;
 }
 
+bool ScriptedBackend::input_pending(bool keys_only) {
+    size_t at = next;
+    while (at < script.size() &&
+           (IsMarker(script[at]) || (keys_only && script[at] == PasteBegin))) {
+        if (script[at] == PasteBegin)
+            while (at < script.size() && script[at] != PasteEnd) ++at;
+        ++at;
+    }
+    return typeahead && at < script.size();
+}
+
 bool ScriptedBackend::waitkey(const int* fds, int nfds, int timeout_ms) {
     if (next < script.size() && script[next] == WaitForOutput && ScreenShowsSomething()) ++next;
     while (next < script.size() && script[next] == PasteBegin) { // a key is wanted: drop it

@@ -38,9 +38,12 @@ class ScriptedBackend : public Backend {
     // Each call of separate_pastes, in order; the start is on.
     std::vector<bool> paste_switches;
     bool pastes_separate = true;
+    // The keys of the script came together: the next one is always waiting.
+    bool typeahead = false;
 
     void present(const ScreenImage&) override { ++presents; }
     int readinput(std::string& pasted) override;
+    bool input_pending(bool keys_only) override;
     bool waitkey(const int* fds, int nfds, int timeout_ms) override;
     void separate_pastes(bool on) override {
         paste_switches.push_back(on);

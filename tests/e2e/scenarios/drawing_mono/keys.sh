@@ -24,6 +24,16 @@ drawing_session() {
     expect_redrawn_alike
     for _ in $(seq 24); do keys Up; done
     expect_redrawn_alike
+    # 40 rows typed at once, as a paste arrives where the terminal does not
+    # mark it: the keys are taken together and drawn as one frame.
+    text "$(for i in $(seq 40); do printf 'burst %02d abcdefghij %s\r' "$i" "$(seq -s ' ' $((i % 7)))"; done)"
+    expect_text 17 "burst 40 abcdefghij 1 2 3 4 5"
+    expect_redrawn_alike
+    # Edits in the middle of rows: the cells after the cursor move.
+    keys Down Right Right Right Right Right Right
+    text "mid"
+    keys BSpace BSpace Enter Up Right Right Right BSpace BSpace Down BSpace
+    expect_redrawn_alike
     keys Down Down Down End Enter
     text "zz"
     keys Up BSpace Enter Down BSpace BSpace

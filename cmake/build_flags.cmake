@@ -4,6 +4,10 @@
 # TERNOK_WERROR is on. `make` and CI turn it on, so our own builds stay free
 # of warnings, while a user's build with another compiler, whose new
 # warnings we cannot know of, still builds.
+#
+# A warning is mended in the code. Where it is a compiler's false positive
+# that no plain rewrite avoids, it is silenced for that one file, beside the
+# file, with a comment naming the compiler's fault.
 option(TERNOK_WERROR "Treat compiler warnings as errors (make and CI turn it on)" OFF)
 option(TERNOK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 

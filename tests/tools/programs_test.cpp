@@ -208,7 +208,7 @@ int64_t Difference(int64_t a, int64_t b) {
 // The literal of a value, INT64_MIN included.
 std::string Literal(int64_t v) {
     if (v == INT64_MIN) return "(-9223372036854775807 - 1)";
-    return v < 0 ? "(" + std::to_string(v) + ")" : std::to_string(v);
+    return v < 0 ? '(' + std::to_string(v) + ')' : std::to_string(v);
 }
 
 // For each constant c, the program runs x over ±2^k, ±2^k ± 1 for every k

@@ -282,7 +282,7 @@ struct Writer {
         if (v == INT64_MIN) {
             for (const char* w : {"(", "-9223372036854775807", "-", "1", ")"}) words.push_back(w);
         } else if (v < 0) {
-            words.push_back("-" + std::to_string(-v));
+            words.push_back('-' + std::to_string(-v));
         } else {
             words.push_back(std::to_string(v));
         }

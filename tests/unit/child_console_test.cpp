@@ -538,12 +538,11 @@ TEST(ChildScreen, TextDrawnInBulkLandsAsCharacterByCharacter) {
         "\x1b*0\x1bN",                            // G2 for one character
         "\x1b+A\x1bo",                            // British, locked in
         "\x1b(\n0",                               // a control inside the sequence
-        "\x1b(0\x1b"
-        "c",                  // reset after a set
-        "\x1b(B\x1b[1;44m",   // US-ASCII, colours
-        "\x1b[8m\x1b[25;78H", // concealed, near the end
-        "\x1b[7mx\xc3\n",     // a character left under way
-        "\xd0\x96",           // text begun outside ASCII
+        "\x1b(0\033c",                            // reset after a set
+        "\x1b(B\x1b[1;44m",                       // US-ASCII, colours
+        "\x1b[8m\x1b[25;78H",                     // concealed, near the end
+        "\x1b[7mx\xc3\n",                         // a character left under way
+        "\xd0\x96",                               // text begun outside ASCII
     };
     const char* const after[] = {"", "X", "\xcc\x81", "\x1b[3b", "\xc3\xa9z", "\r\n"};
     auto show = [](const std::string& before, const std::string& text, const std::string& after,

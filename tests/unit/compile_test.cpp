@@ -345,7 +345,8 @@ TEST(Compile, TemporaryFileThatFailsIs459AndLeavesNothingBehind) {
              Files.open = OpenNotingFaultyFd;
              Files.write = [](int fd, const void* b, size_t n) -> ssize_t {
                  if (fd != FaultyFd) return ::write(fd, b, n);
-                 ::write(fd, b, n < 3 ? n : 3); // the disk full after a part
+                 // The disk full after a part.
+                 if (::write(fd, b, n < 3 ? n : 3) < 0) return -1;
                  return errno = ENOSPC, -1;
              };
          }},

@@ -306,7 +306,7 @@ TEST(EmergencySave, FallsBackToTheHomeThenTheTemporaryDirectory) {
         KeepTextForEmergency();
         SetEmergencyPlaces("home", "tmp");
         for (int i = 0; i < c.taken_beside; ++i)
-            MakeFile(std::string(c.name) + ".save" + (i ? "." + std::to_string(i) : ""), "x");
+            MakeFile(std::string(c.name) + ".save" + (i ? '.' + std::to_string(i) : ""), "x");
         refused = c.refuse;
         Files.open = [](const char* path, int flags, mode_t mode) {
             for (const std::string& r : refused)
@@ -331,7 +331,7 @@ TEST(EmergencySave, WhenNoCopyIsWholeOnlyTheFirstPartIsLeft) {
     SomeText();
     SetEmergencyPlaces("home", "tmp");
     Files.write = [](int fd, const void* b, size_t n) -> ssize_t { // each disk full after a bit
-        ::write(fd, b, n < 10 ? n : 10);
+        if (::write(fd, b, n < 10 ? n : 10) < 0) return -1;
         return errno = ENOSPC, -1;
     };
     EXPECT_EQ(Said(EmergencySave()),

@@ -530,7 +530,7 @@ TEST(Read, HolesAndRunsOfZeroBytesAreDroppedLikeAnyZeroByte) {
         {"a hole first", 8 * MB + 4, {{8 * MB, "x\r\ny"}}, {"x", "y"}},
         {"zero runs inside the data",
          0,
-         {{0, "a" + std::string(100001, '\0') + "b\r\n" + std::string(77, '\0') + "c" +
+         {{0, 'a' + std::string(100001, '\0') + "b\r\n" + std::string(77, '\0') + "c" +
                   std::string(3 * MB, '\0')}},
          {"ab", "c"}},
         {"a text too long across a hole",

@@ -230,7 +230,7 @@ std::string Shown(KeyDecoder& d, const std::vector<std::string>& chunks) {
             else if (k.code >= 32 && k.code < 127)
                 out += static_cast<char>(k.code);
             else
-                out += "<" + std::to_string(k.code) + ">";
+                out += '<' + std::to_string(k.code) + '>';
         }
     }
     return pasting ? out + "]" : out;

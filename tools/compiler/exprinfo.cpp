@@ -72,15 +72,15 @@ const std::string& Repeats::Key(const Expr& e) {
     if (found != keys_.end()) return found->second;
     std::string key;
     switch (e.kind) {
-    case ExprKind::Num: key = "#" + std::to_string(e.value); break;
-    case ExprKind::Var: key = "v" + std::to_string(e.var); break;
+    case ExprKind::Num: key = '#' + std::to_string(e.value); break;
+    case ExprKind::Var: key = 'v' + std::to_string(e.var); break;
     case ExprKind::Neg: key = "(-" + Key(*e.lhs) + ")"; break;
     default: {
         static const char Ops[] = "   +-*/"; // by ExprKind
         std::string l = Key(*e.lhs), r = Key(*e.rhs);
         bool commutes = e.kind == ExprKind::Add || e.kind == ExprKind::Mul;
         if (commutes && r < l) std::swap(l, r);
-        key = "(" + std::string(1, Ops[static_cast<int>(e.kind)]) + l + " " + r + ")";
+        key = std::string{'(', Ops[static_cast<int>(e.kind)]} + l + ' ' + r + ')';
     }
     }
     return keys_.emplace(&e, std::move(key)).first->second;

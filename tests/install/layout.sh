@@ -61,6 +61,8 @@ check_commands() {
     local root=$1 version=$2 scratch=$3 out status ws
     out=$("$root/bin/ternok" --version 2>&1) || fail "ternok --version failed"
     [ "$out" = "ternok $version" ] || fail "ternok --version says '$out'"
+    out=$("$root/bin/ternok-workspace" --version 2>&1) || fail "ternok-workspace --version failed"
+    [ "$out" = "ternok-workspace $version" ] || fail "ternok-workspace --version says '$out'"
     out=$(LC_ALL=C.UTF-8 "$root/bin/ternok" --help) || fail "ternok --help failed"
     [[ $out == *"Использование: ternok"*"Usage: ternok"* ]] || fail "ternok --help: $out"
     out=$(LC_ALL=C "$root/bin/ternok" --help) || fail "ternok --help in C failed"

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -98,13 +99,61 @@ void MakeSaveName(const char* dir, const char* name, int suffix) {
     }
 }
 
-// ---- Writing ---------------------------------------------------------------------
+enum class Outcome { Saved, NoFreeName, WriteFailed, AlreadyKept };
 
-enum class Outcome { Saved, NoFreeName, WriteFailed };
+// ---- The newest copy ----------------------------------------------------------------
+
+// Whether the regular file `path` holds exactly the n bytes of `image`.
+bool FileHolds(const char* path, const uint8_t* image, std::size_t n) {
+    int fd = Files.open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    struct stat st;
+    bool same =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == n;
+    uint8_t buf[4096];
+    for (std::size_t at = 0; same && at < n;) {
+        ssize_t got = Files.read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0 || static_cast<std::size_t>(got) > n - at) {
+            same = false;
+            break;
+        }
+        same = std::memcmp(buf, image + at, static_cast<std::size_t>(got)) == 0;
+        at += static_cast<std::size_t>(got);
+    }
+    Files.close(fd);
+    return same;
+}
+
+bool Later(const timespec& a, const timespec& b) {
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Whether the copy of `name` in one place that was written last (by its
+// modification time; of two alike, the higher number) holds `image`.
+bool NewestCopyHolds(const char* dir, const char* name, const uint8_t* image, std::size_t n) {
+    int newest = -1;
+    timespec when{};
+    for (int suffix = 0; suffix <= MaxSaveSuffix; ++suffix) {
+        MakeSaveName(dir, name, suffix);
+        struct stat st;
+        if (::stat(SaveName, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (newest >= 0 && Later(when, st.st_mtim)) continue;
+        newest = suffix;
+        when = st.st_mtim;
+    }
+    if (newest < 0) return false;
+    MakeSaveName(dir, name, newest);
+    return FileHolds(SaveName, image, n);
+}
+
+// ---- Writing a copy ------------------------------------------------------------------
 
 // Tries NAME.save, NAME.save.1, ... in one place, never over an existing
-// file; stops at the first that can be created.
-Outcome SaveIn(const char* dir, const char* name, const uint8_t* image, std::size_t n) {
+// file; stops at the first that can be created. `once`: not when the newest
+// copy there holds the same text already.
+Outcome SaveIn(const char* dir, const char* name, const uint8_t* image, std::size_t n, bool once) {
+    if (once && NewestCopyHolds(dir, name, image, n)) return Outcome::AlreadyKept;
     for (int suffix = 0; suffix <= MaxSaveSuffix; ++suffix) {
         MakeSaveName(dir, name, suffix);
         int fd = Files.open(SaveName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -123,17 +172,19 @@ const char* Say(std::initializer_list<const char*> parts) {
     return Message;
 }
 
-const char* SaveKept(const KeptText& kept) {
+// The text of `grid` under `name` in the first place that takes it.
+const char* SaveCopy(const uint8_t* grid, const char* name, bool once) {
     static uint8_t image[MaxTextFileSize];
-    for (uint8_t cell : kept.grid)
-        if (cell == 0) return nullptr; // a grid that start-up has not blanked yet
-    std::size_t n = FormatProgramText(kept.grid, image);
+    for (std::size_t i = 0; i < MAX * MaxX; ++i)
+        if (grid[i] == 0) return nullptr; // a grid that start-up has not blanked yet
+    std::size_t n = FormatProgramText(grid, image);
     if (n == 0) return nullptr;
     const char* places[] = {nullptr, Home, Temporary};
     Unfinished[0] = '\0';
     for (const char* dir : places) {
         if (dir != nullptr && dir[0] == '\0') continue;
-        Outcome outcome = SaveIn(dir, kept.name, image, n);
+        Outcome outcome = SaveIn(dir, name, image, n, once);
+        if (outcome == Outcome::AlreadyKept) return nullptr;
         if (outcome == Outcome::WriteFailed && Unfinished[0] == '\0')
             std::memcpy(Unfinished, SaveName, sizeof Unfinished);
         else if (outcome == Outcome::WriteFailed) // one part copy is enough
@@ -141,15 +192,14 @@ const char* SaveKept(const KeptText& kept) {
         if (outcome != Outcome::Saved) continue;
         if (Unfinished[0] != '\0') Files.unlink(Unfinished); // a whole copy is elsewhere
         if (dir == nullptr) return Say({"ternok: the text was saved to ", SaveName, "\n"});
-        return Say({"ternok: the text could not be saved beside ", kept.name, "; it was saved to ",
+        return Say({"ternok: the text could not be saved beside ", name, "; it was saved to ",
                     SaveName, "\n"});
     }
     if (Unfinished[0] != '\0')
         return Say(
             {"ternok: saving the text to ", Unfinished, " failed; that file may be incomplete\n"});
-    return Say({"ternok: the text could not be saved beside ", kept.name,
-                Home[0] ? ", nor in " : "", Home, Temporary[0] ? ", nor in " : "", Temporary,
-                "\n"});
+    return Say({"ternok: the text could not be saved beside ", name, Home[0] ? ", nor in " : "",
+                Home, Temporary[0] ? ", nor in " : "", Temporary, "\n"});
 }
 
 } // namespace
@@ -184,10 +234,12 @@ const char* EmergencySave() {
     int saved_errno = errno;
     RemoveUnfinishedTemp();
     int index = KeptIndex.load(std::memory_order_acquire);
-    const char* message = index < 0 ? nullptr : SaveKept(Kept[index]);
+    const char* message = index < 0 ? nullptr : SaveCopy(Kept[index].grid, Kept[index].name, false);
     errno = saved_errno;
     return message;
 }
+
+const char* KeepCopy(const uint8_t* grid, const char* name) { return SaveCopy(grid, name, true); }
 
 void ResetEmergencySave() {
     KeptIndex.store(-1);

@@ -5,6 +5,8 @@
 // for a key, when no change was half done.
 #pragma once
 
+#include <cstdint>
+
 namespace ternok {
 
 // Most names tried after NAME.save in each place: NAME.save.1 up to
@@ -30,6 +32,14 @@ void SetEmergencyPlaces(const char* home, const char* temporary);
 // text went or that it could not be saved, or nullptr when there was
 // nothing to save. Async-signal-safe: runs in the signal handlers.
 const char* EmergencySave();
+
+// Writes `grid` as EmergencySave writes the kept text, by the same names,
+// places and rules, for a text that a command is about to throw away; but
+// when the newest copy of `name` (the one modified last) in the place tried
+// holds the same bytes already, nothing is written. Returns what
+// EmergencySave would say, or nullptr when the text is blank or that copy
+// holds it.
+const char* KeepCopy(const uint8_t* grid, const char* name);
 
 // Forgets the kept text and the places.
 void ResetEmergencySave();

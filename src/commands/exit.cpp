@@ -1,5 +1,6 @@
 // The Exit window: the one end of the program, once the user confirms.
 #include "commands/commands.h"
+#include "commands/unsaved_text.h"
 #include "editor/grid.h"
 #include "platform/cp866.h"
 #include "ui/console.h"
@@ -17,7 +18,9 @@ void PointQuit() {
     center(14, "        Esc   - отмена       "_cp);
     key = static_cast<int8_t>(KeyWait());
     close_window(40, 10);
-    if (key == 13) con::terminate(0);
+    if (key != 13) return;
+    KeepUnsavedText();
+    con::terminate(0);
 }
 
 } // namespace ternok

@@ -5,6 +5,7 @@
 #include "commands/prompt.h"
 #include "commands/safe_save.h"
 #include "commands/text_reader.h"
+#include "commands/unsaved_text.h"
 #include "editor/grid.h"
 #include "editor/screen.h"
 #include "editor/text_file.h"
@@ -31,7 +32,9 @@ void CursorHome() {
 // ---- New ----------------------------------------------------------------------
 
 void PointNew() {
+    KeepUnsavedText();
     FillGridWithSpaces();
+    RememberSavedText();
     CursorHome();
     std::strcpy(ProgramFileName, "Zero.tnk");
     showscreen();
@@ -54,7 +57,9 @@ void PointRead() {
     bool read = ReadTextFile(fd, loader);
     Files.close(fd);
     if (!read) return ErrorManager(201);
+    KeepUnsavedText();
     std::memcpy(ProgramText, scratch, sizeof scratch);
+    RememberSavedText();
     CursorHome();
     AdoptWorkFileName();
     if (loader.overflow) ErrorManager(202);
@@ -73,6 +78,8 @@ void PointSave() {
     bool saved = WriteFileSafely(WorkFileName, bytes, n);
     if (device) con::repaint_all();
     if (!saved) return ErrorManager(203);
+    // Only a file keeps the text: one written to a device or a FIFO is gone.
+    if (IsRegularFile(WorkFileName)) RememberSavedText();
     AdoptWorkFileName();
     showscreen();
 }

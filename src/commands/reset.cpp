@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 #include "commands/emergency_save.h"
+#include "commands/unsaved_text.h"
 #include "platform/file_ops.h"
 #include "ui/window.h"
 
@@ -9,6 +10,7 @@ void ResetCommands() {
     ResetWindow();
     ResetFileOps();
     ResetEmergencySave();
+    ResetUnsavedText();
 }
 
 } // namespace ternok

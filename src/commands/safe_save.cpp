@@ -69,4 +69,9 @@ bool IsCharacterDevice(const char* name) {
     return ::stat(name, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
+bool IsRegularFile(const char* name) {
+    struct stat st;
+    return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace ternok

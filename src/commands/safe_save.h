@@ -20,4 +20,7 @@ bool WriteFileSafely(const char* name, const uint8_t* bytes, std::size_t n);
 // following symbolic links.
 bool IsCharacterDevice(const char* name);
 
+// True when `name` is a regular file, after following symbolic links.
+bool IsRegularFile(const char* name);
+
 } // namespace ternok

@@ -22,6 +22,11 @@
 #                        through (charset_pty.py); silent: it never answers
 #                        a cursor position request
 #   use_term NAME        TERM for the next starts (default: tmux's own)
+#   read_only DIR...     the folders (under WORK) read-only for the next
+#                        starts: their write bits taken away, or for root,
+#                        who writes anyway, read-only bind mounts in a mount
+#                        namespace of the editor's own; skips the scenario
+#                        where neither can be had
 #   expect_redrawn_alike wait until the screen is still, then check that
 #                        drawing it whole again (the pane resized and back)
 #                        gives the same cells, colours and attributes
@@ -114,6 +119,24 @@ TERNOK_TERM=""
 
 use_term() { TERNOK_TERM=$1; }
 
+TERNOK_WRAP="" # what the editor is started through, before its environment
+read_only() {
+    local dir
+    if [ "$(id -u)" != 0 ]; then
+        for dir in "$@"; do chmod a-w "$dir"; done
+        return
+    fi
+    printf '%s\n' '#!/bin/sh' 'while [ "$1" != -- ]; do' \
+        '    mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" "$1" || exit 125' \
+        '    shift' 'done' 'shift' 'exec "$@"' >"$WORK/.read_only.sh"
+    chmod +x "$WORK/.read_only.sh"
+    unshare -m --propagation private "$WORK/.read_only.sh" "$@" -- sh -c 'touch "$1/.w" 2>/dev/null && exit 1; exit 0' sh "$1" ||
+        skip "no read-only folder can be had here (as root, a mount namespace is needed)"
+    TERNOK_WRAP="unshare -m --propagation private '$WORK/.read_only.sh'"
+    for dir in "$@"; do TERNOK_WRAP="$TERNOK_WRAP '$(realpath "$dir")'"; done
+    TERNOK_WRAP="$TERNOK_WRAP --"
+}
+
 locale_exists() { [ -z "$(LOCPATH=${2:-} LC_ALL=$1 locale 2>&1 >/dev/null)" ]; }
 
 # ru_RU.KOI8-R from the sources ru_RU and KOI8-R, into WORK/.locales.
@@ -153,7 +176,7 @@ terminal() {
 
 # The command line that starts ternok in the chosen locale and terminal.
 ternok_command() {
-    local env="env LC_ALL=$TERNOK_LOCALE"
+    local env="${TERNOK_WRAP:+$TERNOK_WRAP }env LC_ALL=$TERNOK_LOCALE"
     [ -n "$TERNOK_TERM" ] && env="$env TERM=$TERNOK_TERM"
     [ -n "$TERNOK_LOCPATH" ] && env="$env LOCPATH=$TERNOK_LOCPATH"
     if [ "$TERMINAL_SET" = utf-8 ] && [ -z "$TERMINAL_SILENT" ]; then

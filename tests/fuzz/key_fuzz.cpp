@@ -2,8 +2,13 @@
 // backend. Whenever the editor asks for the next key, everything before it
 // has been handled, and the grid, the cursor, the menu position, the file
 // name and the screen must be what the model says.
+#include <ftw.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <variant>
@@ -149,8 +154,34 @@ class KeyStreamBackend : public Backend {
     KeyModel model_;
 };
 
+// New and Exit keep a changed text beside it (Zero.tnk.save, ...): a stream
+// runs in a folder of its own, removed with those copies afterwards, so every
+// stream finds the same empty folder.
+class OwnFolder {
+  public:
+    OwnFolder() {
+        if (getcwd(previous_, sizeof previous_) == nullptr) std::abort();
+        const char* tmp = std::getenv("TMPDIR");
+        std::snprintf(path_, sizeof path_, "%s/ternok-keys-XXXXXX", tmp && *tmp ? tmp : "/tmp");
+        if (mkdtemp(path_) == nullptr || chdir(path_) != 0) std::abort();
+    }
+    ~OwnFolder() {
+        if (chdir(previous_) != 0) std::abort();
+        nftw(path_, Remove, 8, FTW_DEPTH | FTW_PHYS);
+    }
+    OwnFolder(const OwnFolder&) = delete;
+    OwnFolder& operator=(const OwnFolder&) = delete;
+
+  private:
+    static int Remove(const char* path, const struct stat*, int, struct FTW*) {
+        return remove(path);
+    }
+    char previous_[PATH_MAX], path_[PATH_MAX];
+};
+
 std::string CheckKeys(const Bytes& input) {
     std::vector<KeyEvent> events = ParseKeys(input);
+    OwnFolder folder;
     KeyStreamBackend backend(events);
     Backend* before = con::attached();
     con::attach(&backend);

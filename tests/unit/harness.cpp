@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/mainloop.h"
@@ -196,6 +199,19 @@ ScratchDir::~ScratchDir() {
     if (!previous_.empty() && chdir(previous_.c_str()) != 0) std::abort();
     nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
+
+// New, Read, Exit and Run leave files beside the text and the program (the
+// copies of a discarded text, a program's output): every test process works
+// in a folder of its own, never in the build tree.
+namespace {
+class ScratchEnvironment : public ::testing::Environment {
+    std::unique_ptr<ScratchDir> dir_;
+    void SetUp() override { dir_ = std::make_unique<ScratchDir>(); }
+    void TearDown() override { dir_.reset(); }
+};
+[[maybe_unused]] ::testing::Environment* const Scratch =
+    ::testing::AddGlobalTestEnvironment(new ScratchEnvironment);
+} // namespace
 
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "term/child_console.h"
+#include "term/output_file.h"
 #include "ui/console.h"
 
 namespace ternok {
@@ -67,6 +68,7 @@ bool TakeOutput(ChildProcess& child, Showing& screen, size_t limit) {
         ssize_t n = ReadChildOutput(child, buf, sizeof buf);
         if (n < 0) return false;
         if (n == 0) return true;
+        KeepOutput(buf, static_cast<size_t>(n));
         FeedChildScreen(buf, static_cast<size_t>(n));
         screen.dirty = true;
         taken += static_cast<size_t>(n);

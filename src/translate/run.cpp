@@ -1,11 +1,14 @@
 // Run: the executable that the last Compile named runs on a cleared screen;
-// its closing lines follow wherever it left the cursor.
+// its closing lines follow wherever it left the cursor. What it prints is
+// kept in NAME.out beside it too, the screen having no scroll-back.
 #include "translate/run.h"
 
 #include <cstring>
+#include <string>
 
 #include "editor/screen.h"
 #include "platform/cp866.h"
+#include "term/output_file.h"
 #include "term/spawn.h"
 #include "translate/closing.h"
 #include "translate/errors.h"
@@ -18,7 +21,9 @@ void PointRun() {
     con::textbackground(0);
     con::textcolor(15);
     con::clrscr();
+    KeepOutputIn((std::string(ComFileName) + ".out").c_str());
     int16_t error = spawnl(P_WAIT, ComFileName, "  ", nullptr);
+    EndKeepingOutput(error != -1);
     if (error == -1) {
         std::strcpy(WorkFileName, ComFileName);
         return ErrorManager(1);

@@ -16,7 +16,17 @@ CMAKE_FLAGS := -DTERNOK_WERROR=ON
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build test test-sanitize fuzz run bench package fuzz-translator clean
+# Another compiler or build type, each in a folder of its own:
+#   make test-config COMPILER=clang TYPE=Release    (in build-clang-Release/)
+COMPILER ?= gcc
+TYPE ?= Release
+CONFIG_BUILD = build-$(COMPILER)-$(TYPE)
+C_gcc := gcc
+CXX_gcc := g++
+C_clang := clang
+CXX_clang := clang++
+
+.PHONY: all deps build test test-sanitize test-config fuzz run bench package fuzz-translator clean
 
 all: build
 
@@ -37,6 +47,16 @@ test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DTERNOK_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -L unit
+
+# Every test on the build of COMPILER (gcc or clang) and TYPE (Debug, Release,
+# RelWithDebInfo, MinSizeRel).
+test-config: DEPS := test
+test-config: deps
+	$(if $(CXX_$(COMPILER)),,$(error COMPILER is gcc or clang, not '$(COMPILER)'))
+	@cmake -S . -B $(CONFIG_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=$(TYPE) \
+	  -DCMAKE_C_COMPILER=$(C_$(COMPILER)) -DCMAKE_CXX_COMPILER=$(CXX_$(COMPILER)) >/dev/null
+	@cmake --build $(CONFIG_BUILD) -j $(JOBS)
+	@cd $(CONFIG_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The fuzzers, optimised and under AddressSanitizer and UndefinedBehavior-
 # Sanitizer, for FUZZ_SECONDS in all: three quarters to the editor's
@@ -80,4 +100,4 @@ fuzz-translator: build
 	  --gtest_filter='Fuzz.RandomProgramsMatchTheReferenceEvaluator'
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) build-gcc-* build-clang-*

@@ -6,7 +6,8 @@
 #   scripts/deps.sh [build|test|package|bench]     (default: build)
 #
 # build    make build, make run: compiler, CMake, ncursesw, libvterm
-# test     make test, make test-sanitize: build, and what the tests use
+# test     make test, make test-sanitize, make test-config: build, and what
+#          the tests use
 # package  make package: build, and what makes and checks the .deb
 # bench    make bench: build, and what the benchmarks compare against
 set -u
@@ -38,6 +39,8 @@ test_deps() {
     # sources and read the screen through a small Python pty harness.
     need locales        test -e /usr/share/i18n/charmaps/KOI8-R.gz
     need python3        command -v python3
+    # CI builds and tests the tree with Clang too (make test-config).
+    need clang          command -v clang++
     # The package test runs where Debian's packaging tools are at home.
     if command -v dpkg-deb >/dev/null; then
         need dpkg-dev   command -v dpkg-shlibdeps

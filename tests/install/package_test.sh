@@ -49,6 +49,11 @@ dpkg-deb -c "$deb" | awk '
     $1 ~ /^-/ && $1 != "-rw-r--r--" && $1 != "-rwxr-xr-x" { print "mode", $1, $6; bad = 1 }
     END { exit bad }' >&2 || fail "wrong owners or modes"
 
+# The programs are stripped, whichever compiler and strip the build found.
+for f in bin/ternok lib/ternok/preproc.exe lib/ternok/scaner.exe lib/ternok/compiler.exe; do
+    [[ $(file -b "$scratch/root/usr/$f") == *", stripped"* ]] || fail "$f is not stripped"
+done
+
 # gzip without a time stamp (bytes 4 to 7 of the header) or a file name.
 for gz in $(find "$scratch/root" -name '*.gz'); do
     gzip -t "$gz" || fail "$gz is broken"

@@ -1,7 +1,8 @@
-// The help window: the keys, the menu items, the files and where they must
-// be, and the teaching language, on one screen. It is the largest window
-// that fits: the version on its top border, the key prompt on its bottom
-// border, the language in two columns.
+// The help window: the keys, the menu items, the files (what Run and the
+// commands that discard a text leave, and where the tools must be) and the
+// teaching language, on one screen. It is the largest window that fits: the
+// version on its top border, the key prompt on its bottom border, the
+// language in two columns.
 #include <string_view>
 
 #include "commands/commands.h"
@@ -22,29 +23,29 @@ struct HelpLine {
 };
 
 // Top to bottom: editing keys and the menu (black), the menu items (light
-// blue), files (red), the language (blue).
+// blue), the files: what a Run and a discarded text leave, and where the
+// tools must be (red), the language (blue). One line is left free.
 constexpr HelpLine HelpText[] = {
-    {0, "Символы 32-127 вставляются у курсора, стрелки двигают курсор, Enter"_cp},
-    {0, "разбивает строку, Backspace стирает символ слева или сливает строки."_cp},
+    {0, "Enter разбивает строку, Backspace стирает символ слева или сливает строки."_cp},
     {0, "Русские буквы не набираются: раскладку клавиатуры смените на латинскую."_cp},
     {0, "В меню (TAB): стрелки - выбор, Enter - выполнить, TAB или Esc - к тексту."_cp},
     {0, "Внизу рамки - позиция столбец:строка; трансляторы называют строку первой."_cp},
-    {9, "ReadMe! - о программе. Новая - пустой текст Zero.tnk. Помощь - эта справка."_cp},
-    {9, "Чтение - загрузить текст из файла. Запись - сохранить текст в файл."_cp},
-    {9, "Компиляция - перевести текст трансляторами. Запуск - выполнить программу."_cp},
-    {9, "Выход - конец. Имя файла: текущее стирают Backspace и набирают новое."_cp},
-    {4, "Примеры рядом (их кладет make run): Summa, Factor, Primes, Fibo, Nod (.tnk)"_cp},
-    {4, "Файл программы и трансляторы preproc.exe, scaner.exe и compiler.exe должны"_cp},
-    {4, "находиться в текущем каталоге; трансляторы туда кладет ternok-workspace ."_cp},
-    {1, "Программа: begin операторы end,"_cp, "Имена: латинские буквы, цифры и _,"_cp},
-    {1, "операторы через ;"_cp, "но не ключевые слова."_cp},
-    {1, "Присваивание: x := выражение"_cp, "; перед end, od, fi и else можно."_cp},
-    {1, "output(выражение) + перевод строки"_cp, "Ввода нет; and, or и not нет."_cp},
-    {1, "Цикл: while условие do операторы od"_cp, "Целые 64 бита, / отбрасывает дробь,"_cp},
-    {1, "Выбор: if условие then операторы"_cp, "переменные вначале 0."_cp},
-    {1, "[else операторы] fi"_cp, "Комментарий { ... }; регистр букв"_cp},
-    {1, "Выражения: числа, имена, + - * /,"_cp, "не важен; до 500 лексем."_cp},
-    {1, "унарный минус, ( )"_cp, "Сравнения в условии: = <> < > <= >="_cp},
+    {9, "ReadMe! - о программе, Новая - пустой текст Zero.tnk, Выход - конец работы."_cp},
+    {9, "Чтение - из файла, Запись - в файл; имя правят Backspace и символы в конце."_cp},
+    {9, "Компиляция - перевести текст, Запуск - выполнить; Ctrl+C - остановить."_cp},
+    {4, "Что программа вывела, остается и в файле ИМЯ.com.out (первый 1 МиБ)."_cp},
+    {4, "Текст, стертый Новой, Чтением или Выходом без Записи, остается в ИМЯ.save"_cp},
+    {4, "(потом ИМЯ.save.1 ...): его открывает Чтение, как любой файл."_cp},
+    {4, "Трансляторы preproc.exe, scaner.exe, compiler.exe и примеры (Summa, Factor,"_cp},
+    {4, "Primes, Fibo, Nod .tnk) - в текущем каталоге; его дает ternok-workspace DIR"_cp},
+    {1, "Программа: begin оператор; ... end"_cp, "Имена: латинские буквы, цифры и _,"_cp},
+    {1, "Присваивание: x := выражение"_cp, "но не ключевые слова."_cp},
+    {1, "output(выражение) + перевод строки"_cp, "; перед end, od, fi и else можно."_cp},
+    {1, "Цикл: while условие do операторы od"_cp, "Ввода нет; and, or и not нет."_cp},
+    {1, "Выбор: if условие then операторы"_cp, "Целые 64 бита, / отбрасывает дробь,"_cp},
+    {1, "[else операторы] fi"_cp, "переменные вначале 0; до 500 лексем."_cp},
+    {1, "Выражения: числа, имена, + - * /,"_cp, "Комментарий { ... }; регистр букв"_cp},
+    {1, "унарный минус, ( )"_cp, "не важен. Сравнения: = <> < > <= >="_cp},
     {1, "Условие не берут в скобки: if (a < b) - ошибка, а if (a + 1) < b - верно."_cp},
 };
 

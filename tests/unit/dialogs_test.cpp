@@ -171,7 +171,9 @@ TEST(Help, AWindowOnTheScreenWithItsLinesInside) {
 
 // What a student would otherwise have to guess: the examples and how to
 // open one, the keyboard layout, where the indicator's numbers come from,
-// how the tools get into the folder, the version, and the language's rules.
+// how the tools get into a folder, where a discarded text and a program's
+// output are kept, how to stop a program, the version, and the language's
+// rules.
 TEST(Help, TellsWhatAStudentWouldHaveToGuess) {
     RunWithKeys({}, [] {
         EditorScreen();
@@ -181,12 +183,30 @@ TEST(Help, TellsWhatAStudentWouldHaveToGuess) {
     ASSERT_NE(f.x1, 0);
     std::string all;
     for (int y = f.y1 + 1; y < f.y2; ++y) all += Row(y, f.x1 + 1, f.x2 - 1) + "\n";
-    for (const char* fact :
-         {"Summa", "Factor", "Primes", "Fibo", "Nod (.tnk)", "make run", "стирают Backspace",
-          "раскладку клавиатуры смените на латинскую", "столбец:строка", "строку первой",
-          "ternok-workspace .", "латинские буквы, цифры и _", "не ключевые слова", "перевод строки",
-          "Ввода нет", "and, or и not нет", "; перед end, od, fi и else можно",
-          "if (a < b) - ошибка", "if (a + 1) < b - верно"})
+    for (const char* fact : {"Summa",
+                             "Factor",
+                             "Primes",
+                             "Fibo",
+                             "Nod .tnk",
+                             "правят Backspace",
+                             "раскладку клавиатуры смените на латинскую",
+                             "столбец:строка",
+                             "строку первой",
+                             "ternok-workspace DIR",
+                             "Новой, Чтением или Выходом без Записи",
+                             "ИМЯ.save",
+                             "ИМЯ.save.1",
+                             "открывает Чтение",
+                             "Ctrl+C - остановить",
+                             "ИМЯ.com.out",
+                             "латинские буквы, цифры и _",
+                             "не ключевые слова",
+                             "перевод строки",
+                             "Ввода нет",
+                             "and, or и not нет",
+                             "; перед end, od, fi и else можно",
+                             "if (a < b) - ошибка",
+                             "if (a + 1) < b - верно"})
         EXPECT_NE(all.find(fact), std::string::npos) << fact;
     EXPECT_NE(Row(f.y1).find(" Помощь - Ternok " TERNOK_VERSION " "), std::string::npos);
     EXPECT_NE(Row(f.y2).find(" Нажмите любую клавишу ... "), std::string::npos);
@@ -195,7 +215,7 @@ TEST(Help, TellsWhatAStudentWouldHaveToGuess) {
     struct {
         const char* starts;
         int color;
-    } groups[] = {{"Символы", 0}, {"ReadMe!", 9}, {"Файл программы", 4}, {"Программа:", 1}};
+    } groups[] = {{"Enter", 0}, {"ReadMe!", 9}, {"Что программа вывела", 4}, {"Программа:", 1}};
     for (auto g : groups) {
         int y = f.y1 + 1;
         while (y < f.y2 && Row(y, f.x1 + 2).rfind(g.starts, 0) != 0) ++y;

@@ -11,59 +11,179 @@
 namespace tooltest {
 namespace {
 
-struct ErrorCase {
+// The tools, by the faults they find.
+constexpr const char* Pre = "preproc.exe";
+constexpr const char* Scan = "scaner.exe";
+constexpr const char* Comp = "compiler.exe";
+
+struct Slip {
     const char* name;
-    std::vector<std::string> rows;
     const char* tool; // the tool that finds the fault
     int code;         // as the environment reads it
-    int line;         // named by the diagnostic
+    int line, col;    // the place the diagnostic names
+    const char* says; // words the message holds
+    std::string text; // the program, its rows ended by "\n"
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Slip& c, std::ostream* os) { *os << c.name; }
 
-const ErrorCase Errors[] = {
-    {"EmptyTextHasNoBegin", {}, "compiler.exe", 245, 1},
-    {"OnlyCommentsHaveNoBegin", {"{ nothing }", "  { here }"}, "compiler.exe", 245, 1},
-    {"NoBegin", {"", "x := 1; output(x)", "end"}, "compiler.exe", 245, 2},
-    {"TextEndsBeforeEnd", {"begin", "  x := 1;", "  output(x)"}, "compiler.exe", 246, 3},
-    {"WrongCloserAtTop", {"begin", "  x := 1", "od"}, "compiler.exe", 246, 3},
-    {"TextAfterEnd", {"begin", "  x := 1", "end", "output(x)"}, "compiler.exe", 247, 4},
-    {"SemicolonAfterEnd", {"begin x := 1 end;"}, "compiler.exe", 247, 1},
-    {"NoSemicolon", {"begin", "  x := 1", "  y := 2", "end"}, "compiler.exe", 249, 2},
-    {"NoSemicolonBeforeOutput", {"begin x := 1 output(x) end"}, "compiler.exe", 249, 1},
-    {"NameWithoutAssign", {"begin", "  x = 1", "end"}, "compiler.exe", 250, 2},
-    {"ColonAlone", {"begin", "  x : 1", "end"}, "compiler.exe", 250, 2},
-    {"StatementStartsWithNumber", {"begin", "  5 := x", "end"}, "compiler.exe", 250, 2},
-    {"StatementStartsWithKeyword", {"begin x := 1;", "  do := 2 end"}, "compiler.exe", 250, 2},
-    {"OutputWithoutOpen", {"begin", "  output 5", "end"}, "compiler.exe", 251, 2},
-    {"OutputWithoutClose", {"begin", "  output(5", "end"}, "compiler.exe", 252, 2},
-    {"WhileWithoutDo", {"begin", "  while x < 1", "    x := 1 od", "end"}, "compiler.exe", 253, 2},
-    {"WhileWithoutOd", {"begin", "  while x < 1 do", "    x := 1", "end"}, "compiler.exe", 254, 4},
-    {"WhileEndsWithFi", {"begin while x < 1 do x := 1 fi end"}, "compiler.exe", 254, 1},
-    {"TextEndsInWhile", {"begin", "  while x < 1 do x := 1;"}, "compiler.exe", 254, 2},
-    {"ExpressionWithoutClose", {"begin", "  x := (1 + 2 * 3;", "end"}, "compiler.exe", 255, 2},
-    {"ConditionWithoutClose", {"begin if (x < 1 then fi end"}, "compiler.exe", 255, 1},
-    {"ConditionWithoutComparison",
-     {"begin", "  if x then x := 1 fi", "end"},
-     "compiler.exe",
-     256,
-     2},
-    {"AssignInCondition", {"begin", "  while x := 1 do od", "end"}, "compiler.exe", 256, 2},
-    {"IfWithoutThen", {"begin", "  if x < 1", "    x := 1 fi", "end"}, "compiler.exe", 257, 2},
-    {"IfWithoutFi", {"begin", "  if x < 1 then x := 1", "end"}, "compiler.exe", 258, 3},
-    {"ElseWithoutFi",
-     {"begin", "  if x < 1 then x := 1 else x := 2 od", "end"},
-     "compiler.exe",
-     258,
-     2},
-    {"MissingOperand", {"begin", "  x := 1 + ;", "end"}, "compiler.exe", 243, 2},
-    {"EmptyParentheses", {"begin", "  output()", "end"}, "compiler.exe", 243, 2},
-    {"UnknownCharacter", {"begin", "  x := 1 # 2", "end"}, "scaner.exe", 240, 2},
-    {"CyrillicOutsideComment", {"begin", "  икс := 1", "end"}, "scaner.exe", 240, 2},
-    {"StrayClosingBrace", {"begin x := 1 }", "end"}, "scaner.exe", 240, 1},
-    {"UnderscoreFirst", {"begin", "  _x := 1", "end"}, "scaner.exe", 240, 2},
-    {"NumberTooLarge", {"begin", "  x := 9223372036854775808", "end"}, "scaner.exe", 241, 2},
-    {"UnclosedComment", {"begin", "  { no end", "  x := 1", "end"}, "preproc.exe", 242, 2},
+int Columns(const std::string& utf8) {
+    int n = 0;
+    for (char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// "begin", blank rows, and `last` on the last of the 108 rows.
+std::string AtRow108(const std::string& last) { return "begin" + std::string(107, '\n') + last; }
+
+std::vector<std::string> RowsOf(const std::string& text) {
+    std::vector<std::string> rows;
+    std::istringstream in(text);
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+    return rows;
+}
+
+// `head`, blanks, and `last` starting in column 78.
+std::string AtColumn78(const std::string& head, const std::string& last) {
+    return head + std::string(static_cast<size_t>(77 - Columns(head)), ' ') + last;
+}
+
+// Each slip a student makes, at the top, at the bottom and at the right of
+// the text and inside nested blocks, with the status whose explanation
+// agrees with the message, and the words that say what to do.
+const Slip FaultyPrograms[] = {
+    // Where the text has no begin or no end.
+    {"EmptyText", Comp, 245, 1, 1, "текст пуст", ""},
+    {"OnlyComments", Comp, 245, 1, 1, "текст пуст", "{ nothing }\n  { here }"},
+    {"NoBegin", Comp, 245, 2, 1, "отсутствует begin", "\nx := 1; output(x)\nend"},
+    {"TextEndsBeforeEnd", Comp, 246, 3, 12, "отсутствует end", "begin\n  x := 1;\n  output(x)"},
+    {"WrongCloserAtTop", Comp, 246, 3, 1, "отсутствует end", "begin\n  x := 1\nod"},
+    {"TextAfterEnd", Comp, 247, 4, 1, "не заканчивается на end", "begin\n  x := 1\nend\noutput(x)"},
+    {"SemicolonAfterEnd", Comp, 247, 1, 17, "не заканчивается на end", "begin x := 1 end;"},
+    // What may follow a statement.
+    {"NoSemicolon", Comp, 249, 2, 9, "ожидается ; или end", "begin\n  x := 1\n  y := 2\nend"},
+    {"NoSemicolonBeforeOutput", Comp, 249, 1, 14, "ожидается ; или end",
+     "begin x := 1 output(x) end"},
+    {"NoSemicolonInLoop", Comp, 249, 3, 15, "ожидается ; или od",
+     "begin\n  while x < 5 do\n    x := x + 1\n  output(x)\nend"},
+    {"NoSemicolonInThen", Comp, 249, 2, 23, "ожидается ;, else или fi",
+     "begin\n  if x > 1 then x := 1\n  output(x) fi\nend"},
+    {"NoSemicolonInElse", Comp, 249, 1, 39, "ожидается ; или fi",
+     "begin if x > 1 then x := 1 else x := 2\n  output(x) fi end"},
+    // The statements themselves.
+    {"NameWithoutAssign", Comp, 250, 2, 5, "нужно :=", "begin\n  x = 1\nend"},
+    {"ColonAlone", Comp, 250, 2, 5, "нужно :=", "begin\n  x : 1\nend"},
+    {"ShortNameIsNoSlipForIf", Comp, 250, 1, 9, "нужно :=", "begin i = 1 end"},
+    {"NumberAssignedTo", Comp, 250, 2, 3, "присваивание начинается с имени",
+     "begin\n  5 := x\nend"},
+    {"OperatorStartsStatement", Comp, 244, 1, 7, "не может начаться оператор", "begin + x end"},
+    {"OutputWithoutOpen", Comp, 251, 2, 10, "отсутствует символ ( в output",
+     "begin\n  output 5\nend"},
+    {"OutputWithoutClose", Comp, 252, 2, 11, "отсутствует символ ) в output",
+     "begin\n  output(5\nend"},
+    {"WhileWithoutDo", Comp, 253, 2, 14, "отсутствует do",
+     "begin\n  while x < 1\n    x := 1 od\nend"},
+    {"IfWithoutThen", Comp, 257, 2, 11, "отсутствует then",
+     "begin\n  if x < 1\n    x := 1 fi\nend"},
+    {"ExpressionWithoutClose", Comp, 255, 2, 18, "отсутствует символ )",
+     "begin\n  x := (1 + 2 * 3;\nend"},
+    {"MissingOperand", Comp, 243, 2, 12, "ожидается число, имя или (", "begin\n  x := 1 + ;\nend"},
+    {"EmptyParentheses", Comp, 243, 2, 10, "ожидается число, имя или (", "begin\n  output()\nend"},
+    {"ConditionWithoutComparison", Comp, 256, 2, 8, "неверная операция сравнения",
+     "begin\n  if x then x := 1 fi\nend"},
+    {"AssignInCondition", Comp, 256, 2, 11, "неверная операция сравнения",
+     "begin\n  while x := 1 do od\nend"},
+    // Habits of other languages.
+    {"DoubleEquals", Comp, 243, 1, 13,
+     "сравнение пишется одним знаком =", "begin if x == 1 then output(1) fi end"},
+    {"ConditionInBrackets", Comp, 256, 1, 13, "if a < b then",
+     "begin if (x < 1) then output(1) fi end"},
+    {"ConditionInBracketsUnclosed", Comp, 256, 1, 13, "без скобок", "begin if (x < 1 then fi end"},
+    {"WhileConditionInBrackets", Comp, 256, 1, 20, "while a < b do",
+     "begin while (x + 1 > 1) do x := 1 od end"},
+    {"NotEqualsAsInC", Scan, 240, 1, 12, "не равно пишется <>",
+     "begin if x != 1 then output(1) fi end"},
+    {"NumberBeforeName", Comp, 243, 1, 13, "нужен знак, 2 * x", "begin x := 2x end"},
+    {"NumberBeforeNameInOutput", Comp, 243, 1, 16, "нужен знак, 10 * y", "begin output(10y) end"},
+    {"AndInIf", Comp, 256, 1, 16, "and и or нет", "begin if x > 1 and x < 5 then output(1) fi end"},
+    {"OrInWhile", Comp, 256, 1, 19, "and и or нет", "begin while x > 1 or x < 5 do x := 1 od end"},
+    {"AndForAComparison", Comp, 256, 1, 12, "and и or нет",
+     "begin if x and y then output(1) fi end"},
+    {"BeginAfterDo", Comp, 244, 2, 18, "между do и od",
+     "begin\n  while x < 3 do begin\n    x := x + 1\n  end od\nend"},
+    {"BeginAfterThen", Comp, 244, 1, 21, "между then и fi",
+     "begin if x < 3 then begin x := 1 end fi end"},
+    {"SecondBegin", Comp, 244, 1, 7, "только в начале программы", "begin begin x := 1 end end"},
+    // Misspelt keywords, said with the status of the place.
+    {"WhileMisspelt", Comp, 250, 1, 7, "может быть, while?",
+     "begin whle i < 3 do i := i + 1 od end"},
+    {"OutputMisspelt", Comp, 250, 2, 3, "может быть, output?", "begin\n  outptu(x)\nend"},
+    {"IfMisspeltInLoop", Comp, 250, 3, 5, "может быть, if?",
+     "begin\n  while a < 3 do\n    iff a = 1 then output(a) fi;\n    a := a + 1\n  od\nend"},
+    {"BeginMisspelt", Comp, 245, 1, 1, "может быть, begin?", "begn x := 1 end"},
+    {"DoMisspelt", Comp, 253, 1, 19, "может быть, do?", "begin while x < 1 doo x := 1 od end"},
+    {"DoMisspeltAtColumn78", Comp, 253, 1, 78, "может быть, do?",
+     AtColumn78("begin while x < 1", "d") + "\n  x := 1 od end"},
+    {"ThenMisspeltAtRow108", Comp, 257, 108, 10, "может быть, then?",
+     AtRow108("if x < 1 thn output(x) fi end")},
+    {"EndMisspelt", Comp, 246, 1, 15, "может быть, end?", "begin x := 1; ed"},
+    {"OdMisspeltInNestedLoop", Comp, 254, 3, 31, "может быть, od?",
+     "begin\n  while a < 3 do\n    while b < 3 do b := b + 1 odd;\n    a := a + 1\n  od\nend"},
+    {"ElseMisspelt", Comp, 249, 1, 28, "может быть, else?",
+     "begin if x < 1 then x := 1 esle x := 2 fi end"},
+    {"FiMisspeltAtRow108", Comp, 258, 108, 22, "может быть, fi?",
+     AtRow108("if x < 1 then x := 1 fii end")},
+    // Keywords written as names.
+    {"KeywordAssignedTo", Comp, 250, 2, 3, "do: ключевое слово", "begin x := 1;\n  do := 2 end"},
+    {"CloserAssignedToInLoop", Comp, 250, 2, 5, "od: ключевое слово",
+     "begin while x < 1 do\n    od := 2\n  od end"},
+    {"KeywordAsOperand", Comp, 243, 1, 12, "then: ключевое слово", "begin x := then + 1 end"},
+    {"KeywordAsOperandAtRow108", Comp, 243, 108, 8, "else: ключевое слово",
+     AtRow108("output(else) end")},
+    // Blocks left open: the message names the while or if that is not closed.
+    {"WhileWithoutOd", Comp, 254, 4, 1, "od у while из строки 2, столбца 3",
+     "begin\n  while x < 1 do\n    x := 1\nend"},
+    {"WhileEndsWithFi", Comp, 254, 1, 29, "od у while из строки 1, столбца 7",
+     "begin while x < 1 do x := 1 fi end"},
+    {"TextEndsInWhile", Comp, 254, 2, 25, "od у while из строки 2, столбца 3",
+     "begin\n  while x < 1 do x := 1;"},
+    {"OuterWhileOpen", Comp, 254, 6, 1, "od у while из строки 2, столбца 3",
+     "begin\n  while a < 1 do\n    while b < 1 do\n      x := 1\n  od\nend"},
+    {"IfInLoopWithoutFi", Comp, 258, 4, 3, "fi у if из строки 3, столбца 5",
+     "begin\n  while a < 1 do\n    if b < 1 then x := 1\n  od\nend"},
+    {"IfWithoutFi", Comp, 258, 3, 1, "fi у if из строки 2, столбца 3",
+     "begin\n  if x < 1 then x := 1\nend"},
+    {"ElseWithoutFi", Comp, 258, 2, 36, "fi у if из строки 2, столбца 3",
+     "begin\n  if x < 1 then x := 1 else x := 2 od\nend"},
+    {"WhileAtRow108Open", Comp, 254, 108, 22, "od у while из строки 108, столбца 1",
+     AtRow108("while x < 1 do x := 1")},
+    // Characters the language lacks, each with its advice.
+    {"Percent", Scan, 240, 1, 14, "a - a / b * b", "begin x := 7 % 2 end"},
+    {"PercentAtRow108", Scan, 240, 108, 8, "a - a / b * b", AtRow108("x := 7 % 2 end")},
+    {"Quote", Scan, 240, 1, 14, "output печатает только числа", "begin output(\"hello\") end"},
+    {"CommaInOutput", Scan, 240, 2, 11, "output(a); output(b)", "begin\n  output(a, b)\nend"},
+    {"DecimalComma", Scan, 240, 1, 13, "только целые", "begin x := 3,5 end"},
+    {"DecimalPoint", Scan, 240, 1, 13, "только целые", "begin x := 3.5 end"},
+    {"DotAfterEnd", Scan, 240, 3, 4, "кончается на end, точка не нужна", "begin\n  x := 1\nend."},
+    {"DotAfterEndAtColumn78", Scan, 240, 2, 78, "точка не нужна",
+     "begin x := 1\n" + AtColumn78("end", ".")},
+    {"Ampersands", Scan, 240, 1, 16, "&& и and нет", "begin if x > 1 && x < 5 then x := 1 fi end"},
+    {"Hash", Scan, 240, 2, 10, "символа # (код 35) в языке нет", "begin\n  x := 1 # 2\nend"},
+    {"StrayClosingBrace", Scan, 240, 1, 14, "} без открывающей {", "begin x := 1 }\nend"},
+    {"UnderscoreFirst", Scan, 240, 2, 3, "латинской буквы", "begin\n  _x := 1\nend"},
+    {"RussianLookAlike", Scan, 240, 2, 3, "русская буква с (код 225), с виду как латинская c",
+     "begin\n  сount := 1\nend"},
+    {"RussianLookAlikeAtColumn78", Scan, 240, 1, 78, "русская буква С (код 145)",
+     AtColumn78("begin x := 1;", "С") + "\nend"},
+    {"RussianLetterInAName", Scan, 240, 2, 8, "русская буква ж (код 166): имена пишутся латинскими",
+     "begin\n  countж := 1\nend"},
+    {"RussianLetterAtRow108", Scan, 240, 108, 1, "русская буква и (код 168)",
+     AtRow108("икс := 1 end")},
+    // Numbers, comments and the number of tokens.
+    {"NumberTooLarge", Scan, 241, 2, 8, "число больше 9223372036854775807",
+     "begin\n  x := 9223372036854775808\nend"},
+    {"UnclosedComment", Pre, 242, 2, 3, "комментарий { не закрыт",
+     "begin\n  { no end\n  x := 1\nend"},
 };
 
 // A diagnostic starts on a line of its own: the screen's cursor stands after
@@ -74,12 +194,6 @@ std::vector<std::string> Lines(const std::string& text) {
     std::istringstream in(text.substr(text.empty() ? 0 : 1));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-int Columns(const std::string& utf8) {
-    int n = 0;
-    for (char c : utf8) n += (c & 0xC0) != 0x80;
-    return n;
 }
 
 // The head names the place twice: as row and column, and as the editor's
@@ -98,12 +212,14 @@ std::optional<Head> ParseHead(const std::string& line) {
     return Head{row, col};
 }
 
-class SyntaxErrors : public testing::TestWithParam<ErrorCase> {};
+class Slips : public testing::TestWithParam<Slip> {};
 
-TEST_P(SyntaxErrors, StatusAndDiagnosticNamingTheLine) {
-    const ErrorCase& c = GetParam();
+// The status, the place in the head, the caret under that column, the
+// words, and every line within the screen's 80 columns.
+TEST_P(Slips, StatusPlaceAndAdvice) {
+    const Slip& c = GetParam();
     Workdir dir;
-    CompileResult r = dir.Compile(c.rows);
+    CompileResult r = dir.Compile(RowsOf(c.text));
     EXPECT_EQ(r.failed, c.tool);
     EXPECT_EQ(r.result.signal, 0);
     EXPECT_EQ(r.result.status, c.code > 255 ? c.code - 255 : c.code);
@@ -113,11 +229,16 @@ TEST_P(SyntaxErrors, StatusAndDiagnosticNamingTheLine) {
     std::optional<Head> head = ParseHead(lines[0]);
     ASSERT_TRUE(head) << lines[0];
     EXPECT_EQ(head->line, c.line) << r.result.out;
+    EXPECT_EQ(head->col, c.col) << r.result.out;
+    size_t caret = lines[2].find('^');
+    ASSERT_NE(caret, std::string::npos) << r.result.out;
+    EXPECT_EQ(Columns(lines[2].substr(0, caret)), c.col - 1) << r.result.out;
+    EXPECT_NE(r.result.out.find(c.says), std::string::npos) << r.result.out;
     for (const std::string& line : lines) EXPECT_LT(Columns(line), 80) << line;
     EXPECT_FALSE(dir.Exists("Zero.com"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, SyntaxErrors, testing::ValuesIn(Errors),
+INSTANTIATE_TEST_SUITE_P(Tools, Slips, testing::ValuesIn(FaultyPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The row stands on a line of its own and the caret under the column the
@@ -146,77 +267,6 @@ TEST(Diagnostic, CaretUnderTheFault) {
         size_t column = static_cast<size_t>(Columns(lines[2].substr(0, caret)));
         ASSERT_LT(column, lines[1].size()) << r.result.out;
         EXPECT_EQ(lines[1][column], c.row[static_cast<size_t>(c.col - 1)]) << r.result.out;
-        for (const std::string& line : lines) EXPECT_LT(Columns(line), 80) << line;
-    }
-}
-
-// The habits of other languages and the closers a block can take: each
-// said in its message, with the status the fault has.
-TEST(Diagnostic, SaysWhatAStudentMeant) {
-    struct Case {
-        std::vector<std::string> rows;
-        int code;
-        int line, col;
-        std::string says;
-    } cases[] = {
-        {{"begin", "  while x < 5 do", "    x := x + 1", "  output(x)", "end"},
-         249,
-         3,
-         15,
-         "ожидается ; или od"},
-        {{"begin", "  if x > 1 then x := 1", "  output(x) fi", "end"},
-         249,
-         2,
-         23,
-         "ожидается ;, else или fi"},
-        {{"begin if x > 1 then x := 1 else x := 2", "  output(x) fi end"},
-         249,
-         1,
-         39,
-         "ожидается ; или fi"},
-        {{"begin", "  x := 1", "  output(x)", "end"}, 249, 2, 9, "ожидается ; или end"},
-        {{"begin if x == 1 then output(1) fi end"}, 243, 1, 13, "сравнение пишется одним знаком ="},
-        {{"begin if (x < 1) then output(1) fi end"},
-         255,
-         1,
-         13,
-         "условие пишется без скобок: if a < b then"},
-        {{"begin while (x + 1 > 1) do x := 1 od end"},
-         255,
-         1,
-         20,
-         "условие пишется без скобок: while a < b do"},
-        {{"begin if x != 1 then output(1) fi end"}, 240, 1, 12, "не равно пишется <>"},
-        {{"begin x := 2x end"}, 249, 1, 13, "число и имя подряд: нужен знак, 2 * x"},
-        {{"begin output(10y) end"}, 252, 1, 16, "нужен знак, 10 * y"},
-        {{"begin if x > 1 and x < 5 then output(1) fi end"},
-         257,
-         1,
-         16,
-         "в условии одно сравнение: and и or нет"},
-        {{"begin while x > 1 or x < 5 do x := 1 od end"},
-         253,
-         1,
-         19,
-         "в условии одно сравнение: and и or нет"},
-        {{"begin if x and y then output(1) fi end"},
-         256,
-         1,
-         12,
-         "в условии одно сравнение: and и or нет"},
-    };
-    for (const Case& c : cases) {
-        Workdir dir;
-        RunResult r = dir.Compile(c.rows).result;
-        SCOPED_TRACE(c.says);
-        EXPECT_EQ(r.status, c.code > 255 ? c.code - 255 : c.code) << r.out;
-        std::vector<std::string> lines = Lines(r.out);
-        ASSERT_GE(lines.size(), 3u) << r.out;
-        std::optional<Head> head = ParseHead(lines[0]);
-        ASSERT_TRUE(head) << lines[0];
-        EXPECT_EQ(head->line, c.line);
-        EXPECT_EQ(head->col, c.col);
-        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
         for (const std::string& line : lines) EXPECT_LT(Columns(line), 80) << line;
     }
 }

@@ -59,7 +59,10 @@ void ExpectOrderlyEnd(const CompileResult& c, const std::string& input) {
         for (char ch : line) columns += (ch & 0xC0) != 0x80;
         EXPECT_LT(columns, 80) << line;
     }
-    EXPECT_LE(lines, 5) << c.result.out; // the empty line that starts a message, then four
+    // A fault is said in the empty line that starts a message and four more;
+    // a success only warns, in the rows the Compile screen has between its
+    // title and its closing lines.
+    EXPECT_LE(lines, c.result.status == 0 ? 20 : 5) << c.result.out;
 }
 
 TEST(Fuzz, RandomTokenSequences) {

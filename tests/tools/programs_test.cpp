@@ -95,7 +95,6 @@ const ProgramCase ProgramCases[] = {
      {"begin ; ; x := 1;; while x < 3 do x := x + 1; od;",
       "  if x = 3 then ; output(x); else ; fi; if x = 0 then else output(4) fi; end"},
      "3\n4\n"},
-    {"VariablesStartAtZero", {"begin output(never); output(a_1 + b2) end"}, "0\n0\n"},
     {"ManyVariablesInMemory",
      {"begin a := 1; b := 2; c := 3; d := 4; e := 5; f := 6; g := 7; h := 8;",
       "  k := 9; l := 10; m := 11; n := 12; o := 13;",

@@ -21,8 +21,8 @@ namespace tooltest {
 namespace fs = std::filesystem;
 
 bool IsDocumentedStatus(int status) {
-    static const int Statuses[] = {0,   1,   2,   3,   145, 201, 202, 203, 240, 241, 242,
-                                   243, 245, 246, 247, 249, 250, 251, 252, 253, 254, 255};
+    static const int Statuses[] = {0,   1,   2,   3,   145, 201, 202, 203, 240, 241, 242, 243,
+                                   244, 245, 246, 247, 249, 250, 251, 252, 253, 254, 255};
     for (int s : Statuses)
         if (s == status) return true;
     return false;

@@ -1,5 +1,5 @@
 // Status codes of the translator tools. The environment explains each code
-// that it knows with a Russian text; the codes 240 to 243 are ours,
+// that it knows with a Russian text; the codes 240 to 244 are ours,
 // for faults that its table has no line for, and the tool's own diagnostic
 // explains them.
 #pragma once
@@ -16,6 +16,7 @@ enum Code : int {
     NumberTooLarge = 241,
     OpenComment = 242,
     NoOperand = 243,
+    NotAStatement = 244,
     NoBegin = 245,
     NoEnd = 246,
     NotEndingOnEnd = 247,

@@ -1,5 +1,7 @@
 // compiler.exe: "Phase02.tmp" and "FileName.tmp" -> the executable named in
 // "FileName.tmp" (elf.h).
+#include <cstdio>
+
 #include "common/diag.h"
 #include "common/files.h"
 #include "common/status.h"
@@ -7,6 +9,7 @@
 #include "compiler/codegen.h"
 #include "compiler/elf.h"
 #include "compiler/parse.h"
+#include "compiler/warnings.h"
 
 using namespace ternok::tools;
 
@@ -47,5 +50,8 @@ int main() {
     // the name leaves it 46 columns of a line.
     WriteOutputOrFail(name, BuildElf(code.text, code.data_file_size, code.data_mem_size), 0755,
                       NameForMessage(name, 46));
+    // Only once the executable stands, so that a failure is never pushed
+    // down the screen by them.
+    std::fputs(NeverAssignedWarnings(program, tokens.lines).c_str(), stdout);
     return 0;
 }

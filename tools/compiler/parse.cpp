@@ -8,6 +8,7 @@
 
 #include "common/diag.h"
 #include "common/status.h"
+#include "compiler/slips.h"
 
 namespace ternok::tools {
 
@@ -64,6 +65,23 @@ bool IsCloser(Kind k) {
     return k == Kind::End || k == Kind::Od || k == Kind::Fi || k == Kind::Else;
 }
 
+// What a block ends with and how its faults are said.
+struct BlockRule {
+    std::vector<Kind> closers; // the last is the one a missing closer names
+    int missing_code;
+    std::string missing_what;
+    std::string_view expected; // what may come after a statement
+    std::string_view no_begin; // what a begin in it is told
+    int CodeFor(Kind closer) const { return closer == closers.back() ? missing_code : NoSemicolon; }
+};
+
+// "отсутствует od у while из строки 3, столбца 5": the place of the while
+// or if, which tells the student which one is not closed.
+std::string Unclosed(std::string_view closer, const Token& opener) {
+    return "отсутствует " + std::string(closer) + " у " + std::string(KindWord(opener.kind)) +
+           " из строки " + std::to_string(opener.line) + ", столбца " + std::to_string(opener.col);
+}
+
 struct Parser {
     explicit Parser(const TokenFile& f) : file(f) {}
 
@@ -74,6 +92,9 @@ struct Parser {
     std::map<std::string, int> var_index;
 
     const Token* Peek() const { return pos < file.tokens.size() ? &file.tokens[pos] : nullptr; }
+    const Token* Next() const {
+        return pos + 1 < file.tokens.size() ? &file.tokens[pos + 1] : nullptr;
+    }
     bool At(Kind k) const { return Peek() && Peek()->kind == k; }
 
     // The current token, or just past the last one when the text has ended.
@@ -85,11 +106,13 @@ struct Parser {
     }
 
     [[noreturn]] void Error(int code, std::string_view what) const {
-        FailAt(code, file.lines, Here(), Habit().value_or(std::string(what)));
+        if (auto habit = Habit()) FailAt(NoOperand, file.lines, Here(), *habit);
+        FailAt(code, file.lines, Here(), what);
     }
 
     // A number written straight before a name, as in 2x: whatever the
-    // parser expected there, the student left out an operator.
+    // parser expected there, the student left out an operator, and the
+    // expression is not complete.
     std::optional<std::string> Habit() const {
         const Token* t = Peek();
         if (!t || pos == 0 || t->kind != Kind::Name) return std::nullopt;
@@ -104,9 +127,18 @@ struct Parser {
 
     bool AtWord(std::string_view word) const { return At(Kind::Name) && Peek()->text == word; }
 
-    // "and" or "or" where a condition should end: the language has neither.
-    void NoConnective(int code) const {
-        if (AtWord("and") || AtWord("or")) Error(code, "в условии одно сравнение: and и or нет");
+    // "and" or "or" where a condition should end: the language has neither,
+    // and the condition is not a comparison as written.
+    void NoConnective() const {
+        if (AtWord("and") || AtWord("or"))
+            Error(BadComparison, "в условии одно сравнение: and и or нет");
+    }
+
+    // A name that is a misspelt one of `keywords`, where one of them belongs.
+    void NoSlip(std::initializer_list<Kind> keywords, int code) const {
+        if (!At(Kind::Name)) return;
+        if (auto keyword = SlipFor(Peek()->text, Next(), keywords))
+            Error(code, SlipMessage(*keyword));
     }
 
     // Something that should follow the previous token is missing. When the
@@ -133,6 +165,8 @@ struct Parser {
     // primary = number | name | "(" expr ")"
     ExprPtr Primary() {
         const Token* t = Peek();
+        if (t && IsKeyword(t->kind) && FollowsOperand(Next()))
+            Error(NoOperand, KeywordAsName(t->kind));
         if (t && t->kind == Kind::Number) {
             int64_t value = 0;
             auto [end, ec] =
@@ -155,9 +189,9 @@ struct Parser {
             ++pos;
             ExprPtr inner = Expression();
             if (in_condition && AtComparison())
-                Error(NoCloseParen, in_condition == Kind::If
-                                        ? "условие пишется без скобок: if a < b then"
-                                        : "условие пишется без скобок: while a < b do");
+                Error(BadComparison, in_condition == Kind::If
+                                         ? "условие пишется без скобок: if a < b then"
+                                         : "условие пишется без скобок: while a < b do");
             Expect(Kind::RParen, NoCloseParen, "отсутствует символ ) в выражении");
             return inner;
         }
@@ -214,7 +248,7 @@ struct Parser {
         case Kind::Gt: c.rel = Relation::Gt; break;
         case Kind::Le: c.rel = Relation::Le; break;
         case Kind::Ge: c.rel = Relation::Ge; break;
-        default: NoConnective(BadComparison); Error(BadComparison, "неверная операция сравнения");
+        default: NoConnective(); Error(BadComparison, "неверная операция сравнения");
         }
         ++pos;
         if (c.rel == Relation::Eq && At(Kind::Eq))
@@ -224,23 +258,46 @@ struct Parser {
     }
 
     // block = stmt { ";" stmt }
-    // It ends at one of `closers`; the end of the text or another block's
+    // It ends at one of its closers; the end of the text or another block's
     // closer means this block's closer is missing. Anything else after a
-    // statement is 249, said as what may come there: `expected`.
-    std::vector<Stmt> Block(std::initializer_list<Kind> closers, int missing_code,
-                            std::string_view missing_what, std::string_view expected) {
+    // statement is 249, said as what may come there.
+    std::vector<Stmt> Block(const BlockRule& rule) {
         std::vector<Stmt> body;
         for (;;) {
+            StatementStart(rule);
             Statement(body);
             if (At(Kind::Semicolon)) {
                 ++pos;
                 continue;
             }
-            for (Kind k : closers)
+            for (Kind k : rule.closers)
                 if (At(k)) return body;
-            if (!Peek() || IsCloser(Peek()->kind)) Error(missing_code, missing_what);
-            Missing(NoSemicolon, expected);
+            NoClosingSlip(rule);
+            if (!Peek() || IsCloser(Peek()->kind)) Error(rule.missing_code, rule.missing_what);
+            Missing(NoSemicolon, rule.expected);
         }
+    }
+
+    // A misspelt closer of the block where one may stand.
+    void NoClosingSlip(const BlockRule& rule) const {
+        if (!At(Kind::Name)) return;
+        for (Kind closer : rule.closers)
+            if (SlipFor(Peek()->text, Next(), {closer}))
+                Error(rule.CodeFor(closer), SlipMessage(closer));
+    }
+
+    // Where a statement may start, the slips that are said as what the
+    // student meant: a keyword as the name assigned to, a misspelt keyword
+    // (a name followed by something other than :=), and a begin.
+    void StatementStart(const BlockRule& rule) const {
+        const Token* t = Peek();
+        if (!t) return;
+        bool assigns = Next() && Next()->kind == Kind::Assign;
+        if (IsKeyword(t->kind) && assigns) Error(BadStatement, KeywordAsName(t->kind));
+        if (t->kind == Kind::Begin) Error(NotAStatement, rule.no_begin);
+        if (t->kind != Kind::Name || assigns) return;
+        NoSlip({Kind::Output, Kind::While, Kind::If}, BadStatement);
+        NoClosingSlip(rule);
     }
 
     // stmt = name ":=" expr
@@ -267,39 +324,67 @@ struct Parser {
             s.expr = Expression();
             Expect(Kind::RParen, NoOutputClose, "отсутствует символ ) в output");
             break;
-        case Kind::While:
-            ++pos;
-            s.kind = StmtKind::While;
-            s.cond = Cond(Kind::While);
-            NoConnective(NoDo);
-            Expect(Kind::Do, NoDo, "отсутствует do в цикле while");
-            s.body = Block({Kind::Od}, NoOd, "отсутствует od в цикле while", "ожидается ; или od");
-            ++pos;
-            break;
-        case Kind::If:
-            ++pos;
-            s.kind = StmtKind::If;
-            s.cond = Cond(Kind::If);
-            NoConnective(NoThen);
-            Expect(Kind::Then, NoThen, "отсутствует then");
-            s.body =
-                Block({Kind::Else, Kind::Fi}, NoFi, "отсутствует fi", "ожидается ;, else или fi");
-            if (At(Kind::Else)) {
-                ++pos;
-                s.else_body = Block({Kind::Fi}, NoFi, "отсутствует fi", "ожидается ; или fi");
-            }
-            ++pos;
-            break;
-        default: Error(BadStatement, "здесь не может начаться оператор");
+        case Kind::While: While(s); break;
+        case Kind::If: If(s); break;
+        case Kind::Number:
+        case Kind::Assign: Error(BadStatement, "присваивание начинается с имени: x := 1");
+        default:
+            if (IsKeyword(t->kind))
+                Error(NotAStatement,
+                      std::string(KindWord(t->kind)) + " не может начинать оператор");
+            Error(NotAStatement, "здесь не может начаться оператор");
         }
         body.push_back(std::move(s));
+    }
+
+    void While(Stmt& s) {
+        const Token& opener = file.tokens[pos++];
+        s.kind = StmtKind::While;
+        s.cond = Cond(Kind::While);
+        NoConnective();
+        NoSlip({Kind::Do}, NoDo);
+        Expect(Kind::Do, NoDo, "отсутствует do в цикле while");
+        s.body = Block({{Kind::Od},
+                        NoOd,
+                        Unclosed("od", opener),
+                        "ожидается ; или od",
+                        "begin не нужен: тело цикла стоит между do и od"});
+        ++pos;
+    }
+
+    void If(Stmt& s) {
+        const Token& opener = file.tokens[pos++];
+        s.kind = StmtKind::If;
+        s.cond = Cond(Kind::If);
+        NoConnective();
+        NoSlip({Kind::Then}, NoThen);
+        Expect(Kind::Then, NoThen, "отсутствует then");
+        s.body = Block({{Kind::Else, Kind::Fi},
+                        NoFi,
+                        Unclosed("fi", opener),
+                        "ожидается ;, else или fi",
+                        "begin не нужен: ветвь стоит между then и fi"});
+        if (At(Kind::Else)) {
+            ++pos;
+            s.else_body = Block({{Kind::Fi},
+                                 NoFi,
+                                 Unclosed("fi", opener),
+                                 "ожидается ; или fi",
+                                 "begin не нужен: ветвь стоит между else и fi"});
+        }
+        ++pos;
     }
 
     // program = "begin" block "end"
     Program Parse() {
         if (file.tokens.empty()) Error(NoBegin, "текст пуст: отсутствует begin");
+        NoSlip({Kind::Begin}, NoBegin);
         Expect(Kind::Begin, NoBegin, "отсутствует begin");
-        program.body = Block({Kind::End}, NoEnd, "отсутствует end", "ожидается ; или end");
+        program.body = Block({{Kind::End},
+                              NoEnd,
+                              "отсутствует end",
+                              "ожидается ; или end",
+                              "begin стоит только в начале программы"});
         ++pos;
         if (Peek()) Error(NotEndingOnEnd, "программа не заканчивается на end");
         return std::move(program);

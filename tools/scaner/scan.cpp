@@ -1,6 +1,7 @@
 #include "scaner/scan.h"
 
 #include "common/status.h"
+#include "scaner/lacking.h"
 
 namespace ternok::tools {
 
@@ -74,11 +75,7 @@ std::optional<ScanError> ScanOne(std::string_view line, size_t& pos, int row,
     } else {
         int width = 0;
         auto kind = Operator(rest, width);
-        if (!kind) {
-            if (rest[0] == '}') return ScanError{UnknownChar, at, "} без открывающей {"};
-            if (rest.starts_with("!=")) return ScanError{UnknownChar, at, "не равно пишется <>"};
-            return ScanError{UnknownChar, at, "неизвестный символ"};
-        }
+        if (!kind) return ScanError{UnknownChar, at, WhatLacks(line, pos, out)};
         len = static_cast<size_t>(width);
         out.push_back(Token{*kind, at.line, at.col, ""});
     }

@@ -75,7 +75,7 @@ TEST(RunOutput, TheBytesTheTerminalGotUpToTheLimit) {
 TEST(RunOutput, WrittenAsItArrives) {
     ScratchDir dir;
     RunAsZero("echo first\n"
-              "i=0; while ! grep -q first Zero.com.out && [ $i -lt 1000 ]; do sleep 0.01; "
+              "i=0; while ! grep -qs first Zero.com.out && [ $i -lt 1000 ]; do sleep 0.01; "
               "i=$((i+1)); done\n"
               "cp Zero.com.out seen\n");
     EXPECT_EQ(FileBytes("seen"), "first\r\n");

@@ -72,11 +72,16 @@ std::string NeverAssignedWarnings(const Program& program, const std::vector<std:
             others.push_back(name);
             continue;
         }
-        out += "\n" + FormatAt(lines, uses.first_read[v],
-                               "внимание: " + NameForMessage(name, NameColumns) +
-                                   " нигде не получает значения, всегда 0");
+        // Each starts with an empty line, as a fault's message does.
+        out += '\n';
+        out += FormatAt(lines, uses.first_read[v],
+                        "внимание: " + NameForMessage(name, NameColumns) +
+                            " нигде не получает значения, всегда 0");
     }
-    if (!others.empty()) out += "\n" + OthersLine(others);
+    if (!others.empty()) {
+        out += '\n';
+        out += OthersLine(others);
+    }
     return out;
 }
 

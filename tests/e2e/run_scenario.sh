@@ -74,6 +74,7 @@ cleanup() {
     for p in $pid; do
         for _ in $(seq 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.02; done
     done
+    chmod -R u+w "$WORK" 2>/dev/null # folders read_only took the write bits of
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -126,12 +127,21 @@ read_only() {
         for dir in "$@"; do chmod a-w "$dir"; done
         return
     fi
-    printf '%s\n' '#!/bin/sh' 'while [ "$1" != -- ]; do' \
-        '    mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" "$1" || exit 125' \
-        '    shift' 'done' 'shift' 'exec "$@"' >"$WORK/.read_only.sh"
+    # Each folder before -- made read-only in the namespace, then the rest run.
+    cat >"$WORK/.read_only.sh" <<'END'
+#!/bin/sh
+while [ "$1" != -- ]; do
+    mount --bind "$1" "$1" && mount -o remount,ro,bind "$1" "$1" || exit 125
+    shift
+done
+shift
+exec "$@"
+END
     chmod +x "$WORK/.read_only.sh"
-    unshare -m --propagation private "$WORK/.read_only.sh" "$@" -- sh -c 'touch "$1/.w" 2>/dev/null && exit 1; exit 0' sh "$1" ||
+    unshare -m --propagation private "$WORK/.read_only.sh" "$@" -- true ||
         skip "no read-only folder can be had here (as root, a mount namespace is needed)"
+    unshare -m --propagation private "$WORK/.read_only.sh" "$@" -- touch "$1/.w" 2>/dev/null &&
+        skip "the folders stay writable here"
     TERNOK_WRAP="unshare -m --propagation private '$WORK/.read_only.sh'"
     for dir in "$@"; do TERNOK_WRAP="$TERNOK_WRAP '$(realpath "$dir")'"; done
     TERNOK_WRAP="$TERNOK_WRAP --"

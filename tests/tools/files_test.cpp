@@ -320,9 +320,10 @@ TEST(Compiler, RejectsNumbersAndNamesTheScannerNeverWrites) {
     }
 }
 
+// Arguments that are not options; the compiler's options are in inspect_test.cpp.
 TEST(Tools, IgnoreTheirArguments) {
     for (std::vector<std::string> args :
-         {std::vector<std::string>{}, {"  "}, {"Zero.com", "  "}, {"--help", "-v", "x"}}) {
+         {std::vector<std::string>{}, {"  "}, {"Zero.com", "  "}, {"x", "y z"}}) {
         Workdir dir;
         dir.WriteProgram({"begin output(3) end"});
         dir.Write("FileName.tmp", "Zero.com");

@@ -6,7 +6,11 @@ namespace ternok::tools {
 
 void OutOfLine::Emit(Assembler& as) {
     // A part may add parts of its own.
-    for (size_t i = 0; i < parts_.size(); ++i) parts_[i](as);
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        as.Row(parts_[i].row);
+        auto code = parts_[i].code; // a part that adds one moves the others
+        code(as);
+    }
     parts_.clear();
 }
 
@@ -176,7 +180,7 @@ void Divide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand d
     as.Mov(Operand::R(acc), Operand::R(RAX));
     as.Bind(back);
     // By -1 the processor would trap on INT64_MIN; negation wraps instead.
-    cold.Add([=](Assembler& a) {
+    cold.Add(as, [=](Assembler& a) {
         a.Bind(special);
         a.Op(Alu::Cmp, divisor, Operand::I(0));
         a.Jcc(Cc::E, div_zero);

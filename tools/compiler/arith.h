@@ -13,14 +13,22 @@
 
 namespace ternok::tools {
 
-// Code kept out of the way of the usual path, emitted after the program.
+// Code kept out of the way of the usual path, emitted after the program. A
+// part keeps the row of the code it was added from; the stack's depth comes
+// with the jump to it.
 class OutOfLine {
   public:
-    void Add(std::function<void(Assembler&)> code) { parts_.push_back(std::move(code)); }
+    void Add(const Assembler& as, std::function<void(Assembler&)> code) {
+        parts_.push_back({as.row(), std::move(code)});
+    }
     void Emit(Assembler& as);
 
   private:
-    std::vector<std::function<void(Assembler&)>> parts_;
+    struct Part {
+        int row;
+        std::function<void(Assembler&)> code;
+    };
+    std::vector<Part> parts_;
 };
 
 // `dst` = `src`: an immediate of any size, a register or memory.

@@ -30,6 +30,7 @@ enum class StmtKind { Assign, Output, While, If };
 
 struct Stmt {
     StmtKind kind;
+    int line = 0;                      // the row of its first token, 1-based
     int var = 0;                       // Assign
     ExprPtr expr;                      // Assign, Output
     Condition cond;                    // While, If
@@ -39,6 +40,7 @@ struct Stmt {
 struct Program {
     std::vector<Stmt> body;
     std::vector<std::string> vars;
+    int begin_line = 0, end_line = 0; // the rows of "begin" and "end"
 };
 
 } // namespace ternok::tools

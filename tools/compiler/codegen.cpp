@@ -99,16 +99,24 @@ class Generator {
     }
 
     MachineCode Run() {
+        as_.BeginRoutine("main", Entry::Start);
+        as_.Row(program_.begin_line);
         EmitStart(as_, rt_);
-        for (Operand loc : vars_)
+        for (size_t v = 0; v < vars_.size(); ++v) {
+            Operand loc = vars_[v];
             if (loc.IsReg()) as_.MovImm(loc.reg(), 0);
+            as_.Place(static_cast<int>(v), loc.IsReg() ? Location{false, loc.reg()}
+                                                       : Location{true, loc.mem.disp});
+        }
         Block(program_.body);
+        as_.Row(program_.end_line);
         EmitExit(as_, rt_);
         cold_.Emit(as_);
         stops_->Emit();
         EmitRuntime(as_, rt_);
-        return {as_.Finish(), data_file_size_,
-                data_file_size_ + static_cast<size_t>(OutBufferSize)};
+        std::vector<uint8_t> text = as_.Finish();
+        return {std::move(text), as_.map(), data_file_size_ + static_cast<size_t>(OutBufferSize),
+                RuntimeSymbols(rt_.data), program_.vars};
     }
 
   private:
@@ -161,6 +169,7 @@ class Generator {
     }
 
     void Statement(const Stmt& s) {
+        as_.Row(s.line);
         switch (s.kind) {
         case StmtKind::Assign: return Assign(s.var, *s.expr);
         case StmtKind::Output: return Output(*s.expr);
@@ -330,6 +339,7 @@ class Generator {
         as_.Bind(body);
         Block(s.body);
         as_.Bind(test);
+        as_.Row(s.line);
         Branch(s.cond, true, body);
     }
 

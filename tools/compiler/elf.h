@@ -1,11 +1,14 @@
 // The executable file: a static ELF64 x86-64 program of two loaded segments,
 // the code (read and execute, with the headers in front of it) and the
-// variables (read and write).
+// variables (read and write, zeroed, taking no room in the file), with the
+// sections, symbols and debugging information that objdump, nm and gdb read.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "compiler/codegen.h"
+#include "compiler/dwarf.h"
 
 namespace ternok::tools {
 
@@ -14,8 +17,9 @@ namespace ternok::tools {
 extern const int64_t CodeAddr;
 extern const int64_t DataAddr;
 
-// The variables' segment takes `data_mem_size` bytes in memory, of which the
-// first `data_file_size` (zeros) stand in the file.
-std::string BuildElf(const std::vector<uint8_t>& text, size_t data_file_size, size_t data_mem_size);
+// The symbols: "main" (the entry point), the runtime's routines, its state
+// and message, and each variable under its name: in memory at its address,
+// in a register as an absolute symbol of value 0.
+std::string BuildElf(const MachineCode& code, const SourceFile& source);
 
 } // namespace ternok::tools

@@ -1,5 +1,8 @@
 // compiler.exe: "Phase02.tmp" and "FileName.tmp" -> the executable named in
-// "FileName.tmp" (elf.h).
+// "FileName.tmp" (elf.h), and the program text for the debugger
+// (source_text.h); with -S also the listing (listing.h).
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "common/diag.h"
@@ -8,7 +11,10 @@
 #include "common/tokens.h"
 #include "compiler/codegen.h"
 #include "compiler/elf.h"
+#include "compiler/listing.h"
+#include "compiler/options.h"
 #include "compiler/parse.h"
+#include "compiler/source_text.h"
 #include "compiler/warnings.h"
 
 using namespace ternok::tools;
@@ -39,17 +45,34 @@ std::string ReadExecutableName() {
     return name;
 }
 
+// The folder the debugger finds the program text in: this one.
+std::string CurrentDir() {
+    std::string dir(4096, '\0');
+    if (!getcwd(dir.data(), dir.size())) return ".";
+    dir.resize(dir.find('\0'));
+    return dir;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    Options options = ParseOptions(argc, argv);
     TokenFile tokens = ReadTokens();
     std::string name = ReadExecutableName();
     Program program = ParseProgram(tokens);
-    MachineCode code = GenerateCode(program, DataAddr);
+    MachineCode code =
+        options.plain ? GeneratePlainCode(program, DataAddr) : GenerateCode(program, DataAddr);
     // The mode is set explicitly, whatever the umask. The longest text around
     // the name leaves it 46 columns of a line.
-    WriteOutputOrFail(name, BuildElf(code.text, code.data_file_size, code.data_mem_size), 0755,
+    WriteOutputOrFail(name, BuildElf(code, {SourceName, CurrentDir()}), 0755,
                       NameForMessage(name, 46));
+    std::vector<std::string> rows = SourceRows(tokens);
+    WriteOutputOrFail(SourceName, SourceFileText(rows), DefaultFileMode(), SourceName);
+    if (options.listing) {
+        std::string listing = ListingName(name);
+        WriteOutputOrFail(listing, Listing(code, rows, CodeAddr, options.plain), DefaultFileMode(),
+                          NameForMessage(listing, 46));
+    }
     // Only once the executable stands, so that a failure is never pushed
     // down the screen by them.
     std::fputs(NeverAssignedWarnings(program, tokens.lines).c_str(), stdout);

@@ -309,6 +309,7 @@ struct Parser {
         const Token* t = Peek();
         if (!t || t->kind == Kind::Semicolon || IsCloser(t->kind)) return;
         Stmt s;
+        s.line = t->line;
         switch (t->kind) {
         case Kind::Name:
             ++pos;
@@ -379,12 +380,14 @@ struct Parser {
     Program Parse() {
         if (file.tokens.empty()) Error(NoBegin, "текст пуст: отсутствует begin");
         NoSlip({Kind::Begin}, NoBegin);
+        program.begin_line = Peek()->line;
         Expect(Kind::Begin, NoBegin, "отсутствует begin");
         program.body = Block({{Kind::End},
                               NoEnd,
                               "отсутствует end",
                               "ожидается ; или end",
                               "begin стоит только в начале программы"});
+        program.end_line = Peek()->line;
         ++pos;
         if (Peek()) Error(NotEndingOnEnd, "программа не заканчивается на end");
         return std::move(program);

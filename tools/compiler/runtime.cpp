@@ -33,7 +33,8 @@ void ExitWith(Assembler& as, int status) {
 void EmitPrint(Assembler& as, const Runtime& rt) {
     int digit = as.NewLabel(), copy = as.NewLabel(), write = as.NewLabel(), done = as.NewLabel();
     as.Bind(rt.print);
-    for (Reg r : PrintSaves) as.Push(r);
+    as.BeginRoutine("_output", Entry::Call);
+    for (Reg r : PrintSaves) as.Save(r);
     as.Mov(Operand::R(RDI), Operand::R(RAX)); // the sign, for later
     as.Mov(Operand::R(RCX), Operand::R(RAX)); // the magnitude, as unsigned:
     as.Neg(Operand::R(RCX));                  // INT64_MIN stays 2^63
@@ -74,7 +75,7 @@ void EmitPrint(Assembler& as, const Runtime& rt) {
     as.Op(Alu::Cmp, Operand::R(RDX), Operand::I(OutBufferSize - Copy));
     as.Jcc(Cc::A, write);
     as.Bind(done);
-    for (auto r = std::rbegin(PrintSaves); r != std::rend(PrintSaves); ++r) as.Pop(*r);
+    for (auto r = std::rbegin(PrintSaves); r != std::rend(PrintSaves); ++r) as.Restore(*r);
     as.Ret();
     as.Bind(write);
     as.Call(rt.flush);
@@ -87,6 +88,7 @@ void EmitPrint(Assembler& as, const Runtime& rt) {
 void EmitFlush(Assembler& as, const Runtime& rt) {
     int loop = as.NewLabel(), done = as.NewLabel();
     as.Bind(rt.flush);
+    as.BeginRoutine("_flush", Entry::Call);
     as.MovImm(RSI, rt.data.buffer);
     as.Mov(Operand::R(RDX), Operand::M(rt.data.used));
     as.Bind(loop);
@@ -113,6 +115,7 @@ void EmitFlush(Assembler& as, const Runtime& rt) {
 void EmitDivZero(Assembler& as, const Runtime& rt) {
     int message = as.NewLabel(), digit = as.NewLabel();
     as.Bind(rt.div_zero);
+    as.BeginRoutine("_division_by_zero", Entry::Jump);
     as.Push(RDI);
     as.Call(rt.flush);
     as.Pop(RCX);
@@ -148,11 +151,18 @@ void EmitDivZero(Assembler& as, const Runtime& rt) {
     as.MovImm(RAX, SysWritev);
     as.Syscall();
     ExitWith(as, 1);
+    as.BeginData("_division_by_zero_message");
     as.Bind(message);
     as.Bytes(DivZeroMessage.data(), DivZeroMessage.size());
 }
 
 } // namespace
+
+std::vector<DataSymbol> RuntimeSymbols(const RuntimeData& data) {
+    return {{"_output_used", data.used, 8},
+            {"_output_line_mode", data.line_mode, 8},
+            {"_output_buffer", data.buffer, OutBufferSize}};
+}
 
 Runtime DeclareRuntime(Assembler& as, RuntimeData data) {
     return {data, as.NewLabel(), as.NewLabel(), as.NewLabel()};

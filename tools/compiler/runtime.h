@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "compiler/x86.h"
 
@@ -48,12 +50,25 @@ class DivZeroStops {
     std::map<int, int> labels_; // by row
 };
 
-// The start of the program: line by line output for a terminal.
+// A named place in the data segment, for the executable's symbols.
+struct DataSymbol {
+    std::string name;
+    int64_t addr;
+    int64_t size;
+};
+
+// The runtime's state by name: "_output_used" and so on.
+std::vector<DataSymbol> RuntimeSymbols(const RuntimeData& data);
+
+// The start of the program (the routine "main"): line by line output for a
+// terminal.
 void EmitStart(Assembler& as, const Runtime& rt);
 
 // The end of the program: the output written, exit with status 0.
 void EmitExit(Assembler& as, const Runtime& rt);
 
+// The routines "_output", "_flush" and "_division_by_zero", and the message's
+// text after them.
 void EmitRuntime(Assembler& as, const Runtime& rt);
 
 } // namespace ternok::tools

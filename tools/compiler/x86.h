@@ -1,11 +1,18 @@
 // A small x86-64 assembler: just the instructions that the code generator
 // and the runtime need, encoded into a byte buffer, with labels for jumps.
+// Beside the bytes it keeps what they are (code_map.h): each instruction as
+// text, the stack's depth through pushes, pops and jumps, and what the code
+// generator says of rows, routines and variables.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "compiler/code_map.h"
 
 namespace ternok::tools {
 
@@ -100,10 +107,27 @@ class Assembler {
     void Ret();
     void Push(Reg r);
     void Pop(Reg r);
+    // Push and pop of a register whose caller's value the routine keeps.
+    void Save(Reg r);
+    void Restore(Reg r);
+    // Data, not instructions.
     void Bytes(const void* data, size_t size);
+
+    // ---- What the code is ----
+
+    // The code from here on is the routine `name`, or the data object `name`.
+    void BeginRoutine(std::string name, Entry entry);
+    void BeginData(std::string name);
+    // The code from here on is made for `row` of the program text.
+    void Row(int row);
+    int row() const { return row_; }
+    // The variable is at `where` from here on.
+    void Place(int var, std::optional<Location> where);
 
     // Resolves the jumps; the code must not change afterwards.
     std::vector<uint8_t> Finish();
+    // What the code is, once it is finished.
+    const CodeMap& map() const { return map_; }
 
   private:
     // One instruction: REX.W (unless `wide` is false, when a REX comes only
@@ -112,6 +136,12 @@ class Assembler {
                 bool wide = true);
     void Shift(int ext, Reg dst, int bits);
     void Emit8(int64_t v) { code_.push_back(static_cast<uint8_t>(v)); }
+    // Records the instruction that the code from `start` on is; nothing when
+    // it took no bytes, or when an instruction inside it already recorded itself.
+    void Note(size_t start, std::string text, int label = -1, bool rip = false);
+    void Depth(int depth);
+    void JumpTo(int label);
+    void EndPiece();
     void Emit32(int64_t v);
     void Emit64(int64_t v);
     void Fixup(int label);
@@ -123,6 +153,15 @@ class Assembler {
         int label;
     };
     std::vector<Patch> patches_;
+
+    CodeMap map_;
+    std::vector<int> label_depths_; // the stack's depth where each label is jumped to, or -1
+    std::vector<int> insn_labels_;  // the label each instruction in the map refers to, or -1
+    int depth_ = 0;
+    int row_ = 0;
 };
+
+// The register's DWARF number.
+int DwarfReg(Reg r);
 
 } // namespace ternok::tools

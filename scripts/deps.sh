@@ -41,6 +41,10 @@ test_deps() {
     need python3        command -v python3
     # CI builds and tests the tree with Clang too (make test-config).
     need clang          command -v clang++
+    # The translator's tests look into the executables as a student does:
+    # gdb on the program, readelf, objdump and nm on the file.
+    need gdb            command -v gdb
+    need binutils       command -v objdump
     # The package test runs where Debian's packaging tools are at home.
     if command -v dpkg-deb >/dev/null; then
         need dpkg-dev   command -v dpkg-shlibdeps

@@ -22,6 +22,7 @@ expected_files() {
     echo "share/man/ru/man1/ternok-workspace.1$sfx"
     echo share/doc/ternok/README.md
     echo share/doc/ternok/LANGUAGE.md
+    echo share/doc/ternok/TRANSLATOR.md
     echo share/doc/ternok/copyright
     echo "share/doc/ternok/changelog$sfx"
     [ "$1" = package ] && echo share/lintian/overrides/ternok

@@ -105,8 +105,8 @@ class Generator {
         for (size_t v = 0; v < vars_.size(); ++v) {
             Operand loc = vars_[v];
             if (loc.IsReg()) as_.MovImm(loc.reg(), 0);
-            as_.Place(static_cast<int>(v), loc.IsReg() ? Location{false, loc.reg()}
-                                                       : Location{true, loc.mem.disp});
+            as_.Place(static_cast<int>(v),
+                      loc.IsReg() ? Location{false, loc.reg()} : Location{true, loc.mem.disp});
         }
         Block(program_.body);
         as_.Row(program_.end_line);

@@ -53,8 +53,8 @@ enum Abbrev : uint8_t {
     AbbrevUnit = 1,
     AbbrevInteger,
     AbbrevMain,
-    AbbrevVariable,        // one location
-    AbbrevVariableMoving,  // a location list
+    AbbrevVariable,       // one location
+    AbbrevVariableMoving, // a location list
     AbbrevRoutine,
 };
 
@@ -341,8 +341,7 @@ std::string FrameEntry(const MachineCode& code, const Routine& r, int64_t code_a
 
 } // namespace
 
-DebugSections BuildDebugInfo(const MachineCode& code, int64_t code_addr,
-                             const SourceFile& source) {
+DebugSections BuildDebugInfo(const MachineCode& code, int64_t code_addr, const SourceFile& source) {
     DebugSections out;
     out.abbrev = Abbreviations();
     Info(code, code_addr, source, out);

@@ -91,8 +91,8 @@ std::vector<Symbol> Symbols(const MachineCode& code) {
     const CodeMap& map = code.map;
     for (size_t i = 1; i < map.routines.size(); ++i) {
         const Routine& r = map.routines[i];
-        symbols.push_back({r.name, StbLocal, SttFunc, Text, static_cast<uint64_t>(CodeAddr) + r.begin,
-                           r.end - r.begin});
+        symbols.push_back({r.name, StbLocal, SttFunc, Text,
+                           static_cast<uint64_t>(CodeAddr) + r.begin, r.end - r.begin});
     }
     for (const DataObject& d : map.data)
         symbols.push_back({d.name, StbLocal, SttObject, Rodata,
@@ -107,8 +107,8 @@ std::vector<Symbol> Symbols(const MachineCode& code) {
         if (named[v] || !p.where) continue;
         named[v] = true;
         if (p.where->in_memory)
-            symbols.push_back({code.vars[v], StbLocal, SttObject, Bss,
-                               static_cast<uint64_t>(p.where->value), 8});
+            symbols.push_back(
+                {code.vars[v], StbLocal, SttObject, Bss, static_cast<uint64_t>(p.where->value), 8});
         else
             symbols.push_back({code.vars[v], StbLocal, SttObject, ShnAbs, 0, 0});
     }
@@ -188,8 +188,8 @@ std::string BuildElf(const MachineCode& code, const SourceFile& source) {
     uint64_t code_end = HeadersSize + code.text.size();
 
     std::vector<Section> sections(1);
-    sections.push_back(Loaded(".text", ShtProgbits, ShfAlloc | ShfExec, CodeAddr, HeadersSize,
-                              text_size, 64));
+    sections.push_back(
+        Loaded(".text", ShtProgbits, ShfAlloc | ShfExec, CodeAddr, HeadersSize, text_size, 64));
     sections.push_back(Loaded(".rodata", ShtProgbits, ShfAlloc, CodeAddr + text_size,
                               HeadersSize + text_size, code.text.size() - text_size, 1));
     sections.push_back(

@@ -8,7 +8,7 @@ namespace ternok::tools {
 namespace {
 
 // The place of the address column, and how many bytes a line shows.
-constexpr int BytesPerLine = 10;
+constexpr int BytesPerLine = 12; // the longest instruction made
 
 std::string Hex(uint64_t v, const char* format = "%llx") {
     char text[24];
@@ -69,7 +69,7 @@ std::string Listing(const MachineCode& code, const std::vector<std::string>& row
 
     std::string out = plain ? "Простой код (-O0).\n\n" : "Код с оптимизацией.\n\n";
     out += Variables(code) + "\n";
-    out += "   адрес  байты                         команда\n";
+    out += "     адрес  байты                               команда\n";
     auto target = [&](const Insn& insn) {
         uint64_t addr = static_cast<uint64_t>(code_addr + insn.target);
         auto named = starts.find(static_cast<size_t>(insn.target));

@@ -101,12 +101,8 @@ class PlainGenerator {
     void Statement(const Stmt& s) {
         as_.Row(s.line);
         switch (s.kind) {
-        case StmtKind::Assign:
-            Value(*s.expr);
-            return as_.Mov(Var(s.var), R(RAX));
-        case StmtKind::Output:
-            Value(*s.expr);
-            return as_.Call(rt_.print);
+        case StmtKind::Assign: Value(*s.expr); return as_.Mov(Var(s.var), R(RAX));
+        case StmtKind::Output: Value(*s.expr); return as_.Call(rt_.print);
         case StmtKind::While: return While(s);
         case StmtKind::If: return If(s);
         }

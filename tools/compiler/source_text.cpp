@@ -54,7 +54,8 @@ std::vector<std::string> SourceRows(const TokenFile& tokens) {
         if (rest.empty() && row.empty()) break;
         rows.emplace_back(row);
     }
-    while (rows.size() > tokens.lines.size() && rows.back().find_first_not_of(' ') == std::string::npos)
+    while (rows.size() > tokens.lines.size() &&
+           rows.back().find_first_not_of(' ') == std::string::npos)
         rows.pop_back();
     return Utf8Rows(Folded(rows) == tokens.lines ? rows : tokens.lines);
 }

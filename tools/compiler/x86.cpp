@@ -231,7 +231,8 @@ std::vector<uint8_t> Assembler::Finish() {
     EndPiece();
     Row(0);
     for (size_t i = 0; i < map_.insns.size(); ++i)
-        if (insn_labels_[i] >= 0) map_.insns[i].target = labels_[static_cast<size_t>(insn_labels_[i])];
+        if (insn_labels_[i] >= 0)
+            map_.insns[i].target = labels_[static_cast<size_t>(insn_labels_[i])];
     return code_;
 }
 
@@ -292,8 +293,8 @@ void Assembler::MovImm(Reg dst, int64_t value) {
         if (dst >= R8) Emit8(0x41);
         Emit8(0xB8 + (dst & 7));
         Emit32(value);
-        return Note(start, std::string("mov ") + Names32[dst] + "," +
-                               Hex(static_cast<uint64_t>(value)));
+        return Note(start,
+                    std::string("mov ") + Names32[dst] + "," + Hex(static_cast<uint64_t>(value)));
     }
     if (FitsInt32(value)) return Mov(Operand::R(dst), Operand::I(value));
     Emit8(0x48 | (dst >> 3));

@@ -1,0 +1,343 @@
+// Looking inside what the compiler made, as a student does: gdb on the
+// program in its folder, readelf, objdump and nm on the executable, the
+// listing of -S, and the plain code of -O0.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "random_program.h"
+#include "workdir.h"
+
+namespace tooltest {
+namespace {
+
+// ---- Helpers ----
+
+// A program on the search path, as the shell finds it.
+std::string Program(const std::string& name) {
+    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+    for (std::string dir; std::getline(path, dir, ':');)
+        if (access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+    return "";
+}
+
+std::string Text(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& r : rows) text += r + "\n";
+    return text;
+}
+
+// Compiles the rows with the compiler's `options` into Zero.com.
+::testing::AssertionResult CompileWith(const Workdir& dir, const std::vector<std::string>& rows,
+                                       const std::vector<std::string>& options) {
+    if (!dir.Scanned(rows)) return ::testing::AssertionFailure() << "preproc or scaner failed";
+    dir.Write("FileName.tmp", "Zero.com");
+    RunResult r = dir.Tool("compiler.exe", options);
+    if (r.status != 0) return ::testing::AssertionFailure() << r.out;
+    return ::testing::AssertionSuccess();
+}
+
+// Runs of blanks as one, and what objdump adds after an instruction (the
+// symbol of a jump's target, the address a rip-relative operand names).
+std::string Normalized(std::string_view text) {
+    text = text.substr(0, std::min(text.find(" <"), text.find('#')));
+    std::string out;
+    for (char c : text) {
+        bool blank = c == ' ' || c == '\t';
+        if (!blank)
+            out += c;
+        else if (!out.empty() && out.back() != ' ')
+            out += ' ';
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+struct Instruction {
+    std::string addr, bytes, text;
+};
+
+// The instructions of the listing: address, bytes and text in their columns.
+std::vector<Instruction> ListingInstructions(const std::string& listing) {
+    std::vector<Instruction> out;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() <= 48 || !line.starts_with("  ") || line[9] == ' ' ||
+            line.find_first_not_of(" 0123456789abcdef", 2) < 10)
+            continue;
+        std::string_view l = line;
+        out.push_back(
+            {Normalized(l.substr(2, 8)), Normalized(l.substr(12, 36)), Normalized(l.substr(48))});
+    }
+    return out;
+}
+
+// The instructions of objdump -d -w: "  addr:<TAB>bytes<TAB>text".
+std::vector<Instruction> ObjdumpInstructions(const std::string& dump) {
+    std::vector<Instruction> out;
+    std::istringstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        size_t colon = line.find(":\t"), tab = line.find('\t', colon + 2);
+        if (colon == std::string::npos || tab == std::string::npos || line[0] != ' ') continue;
+        std::string_view l = line;
+        out.push_back({Normalized(l.substr(0, colon)),
+                       Normalized(l.substr(colon + 2, tab - colon - 2)),
+                       Normalized(l.substr(tab + 1))});
+    }
+    return out;
+}
+
+// The rows objdump -l names.
+std::set<int> ObjdumpRows(const std::string& dump) {
+    static const std::string Mark = "ProgText.txt:";
+    std::set<int> rows;
+    for (size_t at = dump.find(Mark); at != std::string::npos; at = dump.find(Mark, at + 1))
+        rows.insert(std::atoi(dump.c_str() + at + Mark.size()));
+    return rows;
+}
+
+// Whether a row holds a word that always makes code on its row.
+bool StartsStatement(std::string row) {
+    for (char& c : row) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = ' ';
+    }
+    std::istringstream words(row);
+    for (std::string w; words >> w;)
+        if (w == "begin" || w == "end" || w == "output") return true;
+    return false;
+}
+
+// Each look a student can take at Zero.com: readelf without a warning,
+// objdump's disassembly with the rows of `rows` that start a statement or
+// hold "begin" or "end", and the listing Zero.lst instruction for
+// instruction as objdump reads the file.
+void ExpectInspectable(const Workdir& dir, const std::vector<std::string>& rows,
+                       const std::string& what) {
+    static const std::string Readelf = Program("readelf"), Objdump = Program("objdump");
+    RunResult elf = dir.Run(Readelf, {"-a", "-w", "-W", "Zero.com"});
+    EXPECT_EQ(elf.status, 0) << what;
+    EXPECT_EQ(elf.err, "") << what;
+    EXPECT_EQ(elf.out.find("Warning"), std::string::npos) << what << elf.out;
+    EXPECT_NE(elf.out.find("DW_TAG_subprogram"), std::string::npos) << what;
+
+    RunResult lines = dir.Run(Objdump, {"-d", "-l", "Zero.com"});
+    EXPECT_EQ(lines.err, "") << what;
+    std::set<int> shown = ObjdumpRows(lines.out);
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (StartsStatement(rows[r])) {
+            EXPECT_TRUE(shown.count(static_cast<int>(r) + 1)) << what << ": row " << r + 1;
+        }
+    EXPECT_LE(*shown.rbegin(), static_cast<int>(rows.size())) << what;
+
+    RunResult intel = dir.Run(Objdump, {"-d", "-M", "intel", "-w", "Zero.com"});
+    std::vector<Instruction> want = ObjdumpInstructions(intel.out);
+    std::vector<Instruction> got = ListingInstructions(dir.Read("Zero.lst"));
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].addr, want[i].addr) << what;
+        EXPECT_EQ(got[i].bytes, want[i].bytes) << what << " at " << got[i].addr;
+        ASSERT_EQ(got[i].text, want[i].text) << what << " at " << got[i].addr;
+    }
+}
+
+const std::vector<std::string> Loop = {
+    "{ squares }",               // 1
+    "begin",                     // 2
+    "  s := 0; i := 1; n := 5;", // 3
+    "  while i <= n do",         // 4
+    "    s := s + i * i;",       // 5
+    "    i := i + 1",            // 6
+    "  od;",                     // 7
+    "  output(s)",               // 8
+    "end",                       // 9
+};
+
+// ---- gdb in the student's folder ----
+
+TEST(Inspect, GdbStopsOnARowShowsTheVariablesAndStepsToTheNext) {
+    std::string gdb = Program("gdb");
+    ASSERT_NE(gdb, "") << "gdb is not installed (scripts/deps.sh test installs it)";
+    for (const char* option : {"  ", "-O0"}) {
+        SCOPED_TRACE(option);
+        Workdir dir;
+        ASSERT_TRUE(CompileWith(dir, Loop, {option}));
+        RunResult r =
+            dir.Run(gdb, {"-nx", "-batch",     "-ex",     "break 5",       "-ex", "run",
+                          "-ex", "continue 2", "-ex",     "print s",       "-ex", "print i",
+                          "-ex", "next",       "-ex",     "info locals",   "-ex", "list 8,8",
+                          "-ex", "delete 1",   "-ex",     "break _output", "-ex", "continue",
+                          "-ex", "bt",         "Zero.com"});
+        const std::string& out = r.out;
+        // The third round: s = 1 + 4 before this row adds 9.
+        EXPECT_NE(out.find("main () at ProgText.txt:5\n5\t    s := s + i * i;"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("$1 = 5\n$2 = 3\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("\n6\t    i := i + 1\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("s = 14\ni = 3\nn = 5\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("\n8\t  output(s)\n"), std::string::npos) << out;
+        EXPECT_TRUE(std::regex_search(out, std::regex("#0 .* in _output \\(\\)\n#1 .* in main "
+                                                      "\\(\\) at ProgText.txt:8")))
+            << out;
+    }
+}
+
+// ---- readelf, objdump and nm ----
+
+TEST(Inspect, ExamplesReadAsTheyAreWritten) {
+    for (const char* name : {"Summa.tnk", "Factor.tnk", "Primes.tnk", "Fibo.tnk", "Nod.tnk"}) {
+        std::ifstream in(std::string(EXAMPLES_DIR) + "/" + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        for (const char* option : {"-S", "-O0"}) {
+            Workdir dir;
+            dir.Write("ProgText.tmp", text.str());
+            ASSERT_EQ(dir.Tool("preproc.exe").status, 0);
+            ASSERT_EQ(dir.Tool("scaner.exe").status, 0);
+            dir.Write("FileName.tmp", "Zero.com");
+            ASSERT_EQ(dir.Tool("compiler.exe", {option, "-S"}).status, 0) << name;
+            // The rows as the student wrote them, comments and capitals kept.
+            std::vector<std::string> rows;
+            std::istringstream source(dir.Read("ProgText.txt"));
+            for (std::string row; std::getline(source, row);) rows.push_back(row);
+            EXPECT_EQ(rows.size() * 80, text.str().size()) << name;
+            ExpectInspectable(dir, rows, std::string(name) + " " + option);
+        }
+    }
+}
+
+// Random programs, optimised and plain, print what the reference evaluator
+// says and read as the examples do.
+TEST(Inspect, RandomProgramsInBothFormsMatchTheReferenceAndRead) {
+    constexpr int Programs = 200;
+    Workdir dir;
+    int done = 0;
+    for (uint64_t seed = 1000; done < Programs; ++seed) {
+        std::mt19937_64 rng(seed);
+        RProgram program = RandomProgram(rng);
+        std::vector<std::string> rows = ProgramRows(program);
+        if (rows.size() > 108 || TokenCount(rows) > 500) continue;
+        ++done;
+        Outcome expected = Evaluate(program);
+        for (const char* option : {"  ", "-O0"}) {
+            std::string what = "seed " + std::to_string(seed) + " " + option + ":\n" + Text(rows);
+            ASSERT_TRUE(CompileWith(dir, rows, {option, "-S"})) << what;
+            RunResult run = dir.Run(dir.Path("Zero.com"));
+            ASSERT_EQ(run.status, expected.divided_by_zero ? 1 : 0) << what;
+            ASSERT_EQ(run.out, expected.out) << what;
+            ExpectInspectable(dir, rows, what);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST(Inspect, NmNamesTheEntryTheRuntimeAndEachVariable) {
+    Workdir dir;
+    ASSERT_TRUE(CompileWith(dir, Loop, {"  "}));
+    std::string nm = dir.Run(Program("nm"), {"Zero.com"}).out;
+    for (const char* symbol : {" T main\n", " t _output\n", " t _flush\n", " t _division_by_zero\n",
+                               " a s\n", " a i\n", " a n\n"})
+        EXPECT_NE(nm.find(symbol), std::string::npos) << symbol << " in\n" << nm;
+    ASSERT_TRUE(CompileWith(dir, Loop, {"-O0"}));
+    nm = dir.Run(Program("nm"), {"Zero.com"}).out;
+    for (const char* symbol : {" b s\n", " b i\n", " b n\n"})
+        EXPECT_NE(nm.find(symbol), std::string::npos) << symbol << " in\n" << nm;
+}
+
+// ---- The listing ----
+
+// The listing's rows in order, each with the instructions under it (their
+// text without addresses and jump targets).
+std::vector<std::pair<std::string, std::vector<std::string>>> Rows(const std::string& listing) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+    std::istringstream in(listing);
+    bool in_main = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "main:") in_main = true;
+        if (line == "_output:") in_main = false;
+        size_t bar = line.find(" | ");
+        if (!in_main) continue;
+        if (bar != std::string::npos && bar <= 5) {
+            rows.push_back({line.substr(bar + 3), {}});
+        } else if (std::vector<Instruction> one = ListingInstructions(line);
+                   !one.empty() && !rows.empty()) {
+            std::string text = one[0].text;
+            if (text[0] == 'j' || text.starts_with("call")) text = text.substr(0, text.find(' '));
+            rows.back().second.push_back(text);
+        }
+    }
+    return rows;
+}
+
+TEST(Inspect, TheListingShowsEachRowThenItsInstructions) {
+    const std::vector<std::string> Start = {"mov edi,0x1",
+                                            "mov esi,0x5401",
+                                            "lea rdx,[rsp-0x40]",
+                                            "mov eax,0x10",
+                                            "syscall",
+                                            "test rax,rax",
+                                            "jne",
+                                            "mov QWORD PTR ds:0x10000008,0x1"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = Start;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const std::vector<std::string> End = {"call", "xor edi,edi", "mov eax,0xe7", "syscall"};
+    struct Case {
+        const char* option;
+        std::vector<std::pair<std::string, std::vector<std::string>>> rows;
+        const char* places;
+    } cases[] = {
+        {"  ",
+         {{"begin", with({"xor ebx,ebx"})},
+          {"  x := 7;", {"mov ebx,0x7"}},
+          {"  output(x * 3)", {"lea rcx,[rbx+rbx*2]", "mov rax,rcx", "call"}},
+          {"end", End}},
+         "  x           rbx\n"},
+        {"-O0",
+         {{"begin", Start},
+          {"  x := 7;", {"mov eax,0x7", "mov QWORD PTR ds:0x10000010,rax"}},
+          {"  output(x * 3)",
+           {"mov rax,QWORD PTR ds:0x10000010", "push rax", "mov eax,0x3", "mov rcx,rax", "pop rax",
+            "imul rax,rcx", "call"}},
+          {"end", End}},
+         "  x           [0x10000010]\n"},
+    };
+    for (const Case& c : cases) {
+        Workdir dir;
+        ASSERT_TRUE(CompileWith(dir, {"begin", "  x := 7;", "  output(x * 3)", "end"},
+                                {c.option, "--listing"}));
+        std::string listing = dir.Read("Zero.lst");
+        EXPECT_EQ(Rows(listing), c.rows) << listing;
+        EXPECT_NE(listing.find(c.places), std::string::npos) << listing;
+        EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out, "21\n");
+    }
+}
+
+// ---- The options ----
+
+TEST(Inspect, TheCompilerAnswersHelpAndRefusesAnUnknownOption) {
+    Workdir dir;
+    ASSERT_TRUE(dir.Scanned({"begin output(1) end"}));
+    dir.Write("FileName.tmp", "Zero.com");
+    RunResult help = dir.Tool("compiler.exe", {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* word : {"-S", "--listing", "-O0", "--help"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << help.out;
+    RunResult bad = dir.Tool("compiler.exe", {"-O3"});
+    EXPECT_EQ(bad.status, 64);
+    EXPECT_NE(bad.out.find("-O3"), std::string::npos) << bad.out;
+    EXPECT_FALSE(dir.Exists("Zero.com"));
+    EXPECT_FALSE(dir.Exists("Zero.lst"));
+}
+
+} // namespace
+} // namespace tooltest

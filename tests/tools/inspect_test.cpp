@@ -232,6 +232,9 @@ TEST(Inspect, RandomProgramsInBothFormsMatchTheReferenceAndRead) {
             RunResult run = dir.Run(dir.Path("Zero.com"));
             ASSERT_EQ(run.status, expected.divided_by_zero ? 1 : 0) << what;
             ASSERT_EQ(run.out, expected.out) << what;
+            // Both forms stop at a division and name its row.
+            ASSERT_EQ(run.err.starts_with("Деление на ноль (строка "), expected.divided_by_zero)
+                << what;
             ExpectInspectable(dir, rows, what);
             if (HasFatalFailure()) return;
         }

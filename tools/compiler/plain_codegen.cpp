@@ -2,6 +2,8 @@
 // expression computed into rax step by step as written, the left side of an
 // operation kept on the stack while the right one is computed, a loop's test
 // at its head, and nothing carried from one statement to the next.
+#include <optional>
+
 #include "compiler/codegen.h"
 #include "compiler/runtime.h"
 #include "compiler/x86.h"
@@ -21,6 +23,7 @@ class PlainGenerator {
         data_size_ = 16 + 8 * program.vars.size();
         rt_data_.buffer = data_addr + static_cast<int64_t>(data_size_);
         rt_ = DeclareRuntime(as_, rt_data_);
+        stops_.emplace(as_, rt_.div_zero);
     }
 
     MachineCode Run() {
@@ -32,6 +35,7 @@ class PlainGenerator {
         Block(program_.body);
         as_.Row(program_.end_line);
         EmitExit(as_, rt_);
+        stops_->Emit();
         EmitRuntime(as_, rt_);
         std::vector<uint8_t> text = as_.Finish();
         return {std::move(text), as_.map(), data_size_ + static_cast<size_t>(OutBufferSize),
@@ -55,7 +59,7 @@ class PlainGenerator {
         case ExprKind::Add: return as_.Op(Alu::Add, R(RAX), R(RCX));
         case ExprKind::Sub: return as_.Op(Alu::Sub, R(RAX), R(RCX));
         case ExprKind::Mul: return as_.Imul(RAX, R(RCX));
-        default: return Divide();
+        default: return Divide(e.line);
         }
     }
 
@@ -68,12 +72,12 @@ class PlainGenerator {
         as_.Pop(RAX);
     }
 
-    // rax / rcx: by 0 the program stops; by -1 it is a negation, which wraps
-    // where the processor's division would trap.
-    void Divide() {
+    // rax / rcx: by 0 the program stops, naming the division's row; by -1 it
+    // is a negation, which wraps where the processor's division would trap.
+    void Divide(int row) {
         int divide = as_.NewLabel(), done = as_.NewLabel();
         as_.Test(R(RCX), RCX);
-        as_.Jcc(Cc::E, rt_.div_zero);
+        as_.Jcc(Cc::E, stops_->At(row));
         as_.Op(Alu::Cmp, R(RCX), Operand::I(-1));
         as_.Jcc(Cc::Ne, divide);
         as_.Neg(R(RAX));
@@ -131,6 +135,7 @@ class PlainGenerator {
     Assembler as_;
     RuntimeData rt_data_{};
     Runtime rt_{};
+    std::optional<DivZeroStops> stops_;
     std::vector<int64_t> addr_; // of each variable
     size_t data_size_ = 0;
 };

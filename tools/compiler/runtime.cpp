@@ -177,6 +177,7 @@ int DivZeroStops::At(int row) {
 void DivZeroStops::Emit() {
     for (const auto& [row, label] : labels_) {
         as_.Bind(label);
+        as_.Row(row);
         as_.MovImm(RDI, row);
         as_.Jmp(div_zero_);
     }

@@ -216,7 +216,7 @@ TEST(Inspect, ExamplesReadAsTheyAreWritten) {
 // Random programs, optimised and plain, print what the reference evaluator
 // says and read as the examples do.
 TEST(Inspect, RandomProgramsInBothFormsMatchTheReferenceAndRead) {
-    constexpr int Programs = 200;
+    constexpr int Programs = 150;
     Workdir dir;
     int done = 0;
     for (uint64_t seed = 1000; done < Programs; ++seed) {

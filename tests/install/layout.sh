@@ -23,6 +23,7 @@ expected_files() {
     echo share/doc/ternok/README.md
     echo share/doc/ternok/LANGUAGE.md
     echo share/doc/ternok/TRANSLATOR.md
+    echo share/doc/ternok/PHASES.md
     echo share/doc/ternok/copyright
     echo "share/doc/ternok/changelog$sfx"
     [ "$1" = package ] && echo share/lintian/overrides/ternok

@@ -183,6 +183,19 @@ TEST(Tools, LeaveAnOutputNameThatIsNotARegularFileAlone) {
     }
 }
 
+// The program text the compiler writes for the debugger is a help beside the
+// program: where it cannot be written, the program is still made, and a line
+// says what the debugger will miss.
+TEST(Compiler, MakesTheProgramWhereTheDebuggersTextCannotBeWritten) {
+    Workdir dir;
+    PrepareStage(dir, Stages[2]);
+    ASSERT_EQ(mkdir(dir.Path("ProgText.txt").c_str(), 0755), 0);
+    RunResult r = dir.Tool("compiler.exe");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("ProgText.txt"), std::string::npos) << r.out;
+    EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out.substr(0, 4), "7\n7\n");
+}
+
 // A write that fails, on a full disk or past the file-size limit, is 203
 // (not SIGXFSZ); the old output stays as it was, and no temporary file.
 TEST(Tools, AFailedWriteIs203AndKeepsTheOldFile) {

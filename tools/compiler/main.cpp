@@ -45,6 +45,15 @@ std::string ReadExecutableName() {
     return name;
 }
 
+// The text for the debugger is a help beside the program, not part of it: a
+// folder where it cannot be written still gets its program, and a line says
+// why the debugger will show no text.
+void WriteSourceText(const std::vector<std::string>& rows) {
+    if (ReplaceFile(SourceName, SourceFileText(rows), DefaultFileMode()) == WriteResult::Ok) return;
+    std::fputs("внимание: не записывается ProgText.txt, отладчик не покажет текст программы\n",
+               stdout);
+}
+
 // The folder the debugger finds the program text in: this one.
 std::string CurrentDir() {
     std::string dir(4096, '\0');
@@ -67,7 +76,7 @@ int main(int argc, char** argv) {
     WriteOutputOrFail(name, BuildElf(code, {SourceName, CurrentDir()}), 0755,
                       NameForMessage(name, 46));
     std::vector<std::string> rows = SourceRows(tokens);
-    WriteOutputOrFail(SourceName, SourceFileText(rows), DefaultFileMode(), SourceName);
+    WriteSourceText(rows);
     if (options.listing) {
         std::string listing = ListingName(name);
         WriteOutputOrFail(listing, Listing(code, rows, CodeAddr, options.plain), DefaultFileMode(),

@@ -29,7 +29,7 @@ std::string CodeLine(uint64_t addr, const uint8_t* bytes, size_t size, const std
 std::string PlaceText(const Location& where) {
     static const char* const Names[] = {"rax", "rcx", "rdx", "rbx", "rsp", "rbp", "rsi", "rdi",
                                         "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15"};
-    return where.in_memory ? "[" + Hex(static_cast<uint64_t>(where.value), "0x%llx") + "]"
+    return where.in_memory ? '[' + Hex(static_cast<uint64_t>(where.value), "0x%llx") + ']'
                            : Names[where.value];
 }
 
@@ -74,7 +74,7 @@ std::string Listing(const MachineCode& code, const std::vector<std::string>& row
         uint64_t addr = static_cast<uint64_t>(code_addr + insn.target);
         auto named = starts.find(static_cast<size_t>(insn.target));
         std::string name = named == starts.end() ? "" : " <" + named->second + ">";
-        if (!insn.rip) return " " + Hex(addr) + name;
+        if (!insn.rip) return ' ' + Hex(addr) + name;
         int64_t rel = insn.target - static_cast<int64_t>(insn.at + insn.size);
         return "[rip+" + Hex(static_cast<uint64_t>(rel), "0x%llx") + "]  # " + Hex(addr) + name;
     };

@@ -33,7 +33,7 @@ std::string Hex(uint64_t v) {
 }
 
 std::string Signed(int64_t v) {
-    return v < 0 ? "-" + Hex(0 - static_cast<uint64_t>(v)) : "+" + Hex(static_cast<uint64_t>(v));
+    return v < 0 ? '-' + Hex(0 - static_cast<uint64_t>(v)) : '+' + Hex(static_cast<uint64_t>(v));
 }
 
 std::string CcName(Cc cc) {
@@ -203,7 +203,7 @@ void Assembler::Jcc(Cc cc, int label) {
     Emit8(0x0F);
     Emit8(0x80 | static_cast<uint8_t>(cc));
     Fixup(label);
-    Note(start, "j" + CcName(cc), label);
+    Note(start, 'j' + CcName(cc), label);
 }
 
 void Assembler::Call(int label) {

@@ -41,9 +41,12 @@ bool TerminalScreen::open() {
     for (int c = 0; c < 256; ++c) glyphs_[c] = GlyphFor(static_cast<uint8_t>(c), LocaleShows);
     take_size();
     writer_.setup(rows_, cols_, mode_);
+    std::fill(std::begin(attr_on_background_), std::end(attr_on_background_), -1);
     for (int attr = 0; attr < 256; ++attr) {
         Pen pen = writer_.PenFor(static_cast<uint8_t>(attr));
         blank_look_[attr] = static_cast<uint8_t>((pen.bg + 1) * 2 + (pen.reverse ? 1 : 0));
+        if (!pen.reverse && attr_on_background_[pen.bg + 1] < 0)
+            attr_on_background_[pen.bg + 1] = attr;
     }
     // ncurses holds the switch to the second screen until it first draws.
     refresh();
@@ -155,6 +158,11 @@ void TerminalScreen::show_size_request() {
 
 // ---- Drawing -----------------------------------------------------------------
 
+namespace {
+// A frame of no more changed rows than this is also tried from the bottom up.
+constexpr int FewRows = 4;
+} // namespace
+
 // A row is laid out again only when one of its cells changed, and only
 // the terminal cells whose glyph changed are drawn; lines that moved as a
 // whole are scrolled on the terminal instead.
@@ -181,9 +189,51 @@ void TerminalScreen::show(const ScreenImage& image) {
         std::copy(&next[0][0], &next[0][0] + ScreenWidth * ScreenHeight, &out_[0][0]);
         return;
     }
-    // Drawing starts where the cursor stands: on its row, or on the line a
-    // scroll brings in.
-    Move move = plan_scroll(next, changed);
+    // Each way of drawing the frame, moving no lines or the lines that
+    // spare most cells moved up or down, is priced in the bytes it sends;
+    // the cheapest is sent. A frame of a few rows is also tried drawn from
+    // the bottom up: a pen or a move may then serve two changes.
+    Moves moves = plan_scroll(next, changed);
+    struct Way {
+        const Move* move;
+        bool upward;
+    } ways[4] = {{&NoMove, false}};
+    int count = 1;
+    if (std::count(changed, changed + ScreenHeight, true) <= FewRows)
+        ways[count++] = {&NoMove, true};
+    if (moves.up.a >= 0) ways[count++] = {&moves.up, false};
+    if (moves.down.a >= 0) ways[count++] = {&moves.down, false};
+    if (count > 1) std::copy(&out_[0][0], &out_[0][0] + ScreenWidth * ScreenHeight, &before_[0][0]);
+    TerminalWriter::Mark start = writer_.mark();
+    int best = 0;
+    std::size_t best_bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) take_back(start);
+        draw_frame(next, changed, *ways[i].move, ways[i].upward);
+        std::size_t bytes = writer_.bytes_since(start);
+        if (i == 0 || bytes < best_bytes) {
+            best = i;
+            best_bytes = bytes;
+        }
+    }
+    if (best != count - 1) {
+        take_back(start);
+        draw_frame(next, changed, *ways[best].move, ways[best].upward);
+    }
+    place_cursor();
+    writer_.flush();
+}
+
+// The terminal as it was before the frame drawn since `start`.
+void TerminalScreen::take_back(const TerminalWriter::Mark& start) {
+    writer_.rewind(start);
+    std::copy(&before_[0][0], &before_[0][0] + ScreenWidth * ScreenHeight, &out_[0][0]);
+}
+
+// Drawing starts where the cursor stands: on its row, or on the line a
+// scroll brings in.
+void TerminalScreen::draw_frame(const Rows& next, const bool (&changed)[ScreenHeight],
+                                const Move& move, bool upward) {
     int here = writer_.row() - top_;
     bool here_moves = move.a >= 0 && here >= move.a && here <= move.c;
     if (here >= 0 && here < ScreenHeight && changed[here] && !here_moves)
@@ -199,17 +249,21 @@ void TerminalScreen::show(const ScreenImage& image) {
         draw_changes(in, next[in]);
     }
     // Only a row that changed, or moved, can differ from the terminal.
-    for (int y = 0; y < ScreenHeight; ++y)
+    for (int i = 0; i < ScreenHeight; ++i) {
+        int y = upward ? ScreenHeight - 1 - i : i;
         if (changed[y] || (y >= move.a && y <= move.c)) draw_changes(y, next[y]);
-    place_cursor();
-    writer_.flush();
+    }
 }
 
+// The scrolling region is set first: left by another program it could be
+// anything, and once known, steps up and down and the terminal's own wrap
+// can be used.
 void TerminalScreen::draw_all() {
+    writer_.full_region();
     writer_.clear_all();
     if (have_image_) {
         for (int y = 0; y < ScreenHeight; ++y) {
-            writer_.go_to(top_ + y, left_);
+            writer_.go_to(top_ + y, left_, true);
             for (int x = 0; x < ScreenWidth; ++x) writer_.put(out_[y][x]);
         }
         place_cursor();
@@ -222,9 +276,6 @@ namespace {
 // A cell that matches no glyph: one the terminal must be sent again.
 constexpr ShownCell Unknown{static_cast<char32_t>(-1), LineGlyph::None, 0};
 
-// Below this many cells saved a scroll costs more than it spares.
-constexpr int ScrollWorth = 24;
-
 } // namespace
 
 // A blank shows only its background: two blanks on the same one look alike
@@ -235,21 +286,28 @@ bool TerminalScreen::looks_same(const ShownCell& a, const ShownCell& b) const {
            blank_look_[a.attr] == blank_look_[b.attr];
 }
 
+// What drawing row a over row b roughly costs: a byte for each cell that
+// differs and a move for each run of them, so that rows differing in a few
+// scattered cells weigh what their moves do.
 int TerminalScreen::differences(const ShownCell* a, const ShownCell* b) const {
-    int n = 0;
-    for (int x = 0; x < ScreenWidth; ++x) n += looks_same(a[x], b[x]) ? 0 : 1;
-    return n;
+    constexpr int MoveCost = 5, Bridge = 3;
+    int cost = 0, last = -100;
+    for (int x = 0; x < ScreenWidth; ++x) {
+        if (looks_same(a[x], b[x])) continue;
+        cost += x - last > Bridge + 1 ? 1 + MoveCost : x - last;
+        last = x;
+    }
+    return cost;
 }
 
 // Lines that move as a whole lie among the lines that changed: within each
 // run of them, the lines a..c that, moved up or down by one on the
-// terminal, leave the fewest cells to draw are moved, when that spares
-// enough. Moving up, line c comes in blank and lines a..c-1 show what
-// a+1..c showed; moving down, line a comes in. No lines (a < 0) where none
-// should move.
-TerminalScreen::Move TerminalScreen::plan_scroll(const Rows& next,
-                                                 const bool (&changed)[ScreenHeight]) const {
-    Move best{ScrollWorth, -1, -1, true};
+// terminal, leave the fewest cells to draw. Moving up, line c comes in
+// blank and lines a..c-1 show what a+1..c showed; moving down, line a comes
+// in. No lines (a < 0) where no move spares a cell.
+TerminalScreen::Moves TerminalScreen::plan_scroll(const Rows& next,
+                                                  const bool (&changed)[ScreenHeight]) const {
+    Moves best{{0, -1, -1, true}, {0, -1, -1, false}};
     if (!writer_.can_scroll()) return best;
     for (int first = 0; first < ScreenHeight;) {
         if (!changed[first] || std::equal(next[first], next[first] + ScreenWidth, out_[first])) {
@@ -266,7 +324,7 @@ TerminalScreen::Move TerminalScreen::plan_scroll(const Rows& next,
     return best;
 }
 
-void TerminalScreen::best_move(const Rows& next, int first, int last, Move& best) const {
+void TerminalScreen::best_move(const Rows& next, int first, int last, Moves& best) const {
     int stay[ScreenHeight], up[ScreenHeight], down[ScreenHeight], fresh[ScreenHeight];
     for (int y = first; y <= last; ++y) {
         stay[y] = differences(next[y], out_[y]);
@@ -282,8 +340,8 @@ void TerminalScreen::best_move(const Rows& next, int first, int last, Move& best
             if (c - a < 2) continue;
             int spared_up = gain_up + stay[c] - fresh[c];
             int spared_down = gain_down + stay[a] - fresh[a];
-            if (spared_up > best.spared) best = {spared_up, a, c, true};
-            if (spared_down > best.spared) best = {spared_down, a, c, false};
+            if (spared_up > best.up.spared) best.up = {spared_up, a, c, true};
+            if (spared_down > best.down.spared) best.down = {spared_down, a, c, false};
         }
     }
 }
@@ -338,7 +396,153 @@ int TerminalScreen::first_to_draw(const ShownCell (&row)[ScreenWidth],
     return x == 0 && first_cell_last(row, shown) ? 1 : x;
 }
 
+// ---- Cells that move along their line -------------------------------------
+
+namespace {
+
+// Cells that move further than this along a row are drawn again.
+constexpr int MaxShift = 8;
+// Below this many cells spared, a move along the row is not tried.
+constexpr int ShiftWorth = 4;
+
+} // namespace
+
+// The terminal's own deleting, inserting and erasing act up to its right
+// edge: only where the screen reaches it are all the cells they move known.
+bool TerminalScreen::edits_lines() const {
+    return writer_.can_shift() && left_ + ScreenWidth == cols_;
+}
+
+// Where a change is drawn with the terminal moving cells along the row,
+// each way is priced in the bytes it sends and the cheapest is sent.
 void TerminalScreen::draw_changes(int y, const ShownCell (&row)[ScreenWidth]) {
+    Shift shift = edits_lines() ? find_shift(y, row) : Shift{};
+    int erase_from = edits_lines() ? blank_end(y, row) : -1;
+    if (shift.n == 0 && erase_from < 0) return draw_cells(y, row);
+    enum Way { Plain, ShiftToLastChange, ShiftToRowEnd, EraseToRowEnd, Ways };
+    bool possible[Ways] = {true, shift.n != 0, shift.n != 0, erase_from >= 0};
+    ShownCell before[ScreenWidth];
+    std::copy(out_[y], out_[y] + ScreenWidth, before);
+    TerminalWriter::Mark start = writer_.mark();
+    auto draw = [&](int way) {
+        if (way == ShiftToLastChange) shift_cells(y, shift.from, shift.to, shift.n);
+        if (way == ShiftToRowEnd) shift_cells(y, shift.from, ScreenWidth - 1, shift.n);
+        if (way == EraseToRowEnd) erase_row_end(y, erase_from, row[erase_from]);
+        draw_cells(y, row);
+    };
+    int best = -1, last = -1;
+    std::size_t best_bytes = 0;
+    for (int way = 0; way < Ways; ++way) {
+        if (!possible[way]) continue;
+        if (last >= 0) {
+            writer_.rewind(start);
+            std::copy(before, before + ScreenWidth, out_[y]);
+        }
+        draw(way);
+        last = way;
+        std::size_t bytes = writer_.bytes_since(start);
+        if (best < 0 || bytes < best_bytes) {
+            best = way;
+            best_bytes = bytes;
+        }
+    }
+    if (best == last) return;
+    writer_.rewind(start);
+    std::copy(before, before + ScreenWidth, out_[y]);
+    draw(best);
+}
+
+// The move along the row (by 1 to MaxShift cells, left or right) after
+// which the fewest of the cells from the first change to the last differ,
+// when it spares enough; n 0 when none does.
+TerminalScreen::Shift TerminalScreen::find_shift(int y, const ShownCell (&row)[ScreenWidth]) const {
+    const ShownCell* shown = out_[y];
+    int f = 0, l = ScreenWidth - 1;
+    while (f < ScreenWidth && looks_same(row[f], shown[f])) ++f;
+    while (l > f && looks_same(row[l], shown[l])) --l;
+    if (l - f < 2 * ShiftWorth) return {};
+    int plain = 0;
+    for (int x = f; x <= l; ++x) plain += looks_same(row[x], shown[x]) ? 0 : 1;
+    Shift best{};
+    int fewest = plain - ShiftWorth;
+    for (int n = 1; n <= MaxShift && n < l - f; ++n) {
+        int left = 0, right = 0;
+        for (int x = f; x <= l; ++x) {
+            left += x + n < ScreenWidth && looks_same(row[x], shown[x + n]) ? 0 : 1;
+            right += x - n >= f && looks_same(row[x], shown[x - n]) ? 0 : 1;
+        }
+        if (left < fewest) {
+            fewest = left;
+            best = {n, f, l};
+        }
+        if (right < fewest) {
+            fewest = right;
+            best = {-n, f, l};
+        }
+    }
+    return best;
+}
+
+// The cells from..to of row y move n cells left (n < 0: right), the cells
+// after `to` staying where they are: the terminal deletes where the run
+// starts (or where it is to end) and inserts as many blanks on the other
+// side. Cells blanked are what the terminal erases with.
+void TerminalScreen::shift_cells(int y, int from, int to, int n) {
+    ShownCell* shown = out_[y];
+    auto remove = [&](int x, int k) { // deleted at x: the rest moves left
+        writer_.delete_chars(top_ + y, left_ + x, k);
+        std::copy(shown + x + k, shown + ScreenWidth, shown + x);
+        std::fill(shown + ScreenWidth - k, shown + ScreenWidth, erased_cell());
+    };
+    auto insert = [&](int x, int k) { // blanks at x: the rest moves right, off the end
+        writer_.insert_chars(top_ + y, left_ + x, k);
+        std::copy_backward(shown + x, shown + ScreenWidth - k, shown + ScreenWidth);
+        std::fill(shown + x, shown + x + k, erased_cell());
+    };
+    int k = n > 0 ? n : -n;
+    if (to - from + 1 <= k) return;
+    bool whole = to == ScreenWidth - 1; // nothing after the run to keep in place
+    if (n > 0) {
+        remove(from, k);
+        if (!whole) insert(to - k + 1, k);
+    } else {
+        if (!whole) remove(to - k + 1, k);
+        insert(from, k);
+    }
+}
+
+// Where the row ends in a run of blanks that holds its last change: the
+// first of them, or -1 where the terminal cannot erase a line or the run
+// is too short to be worth it.
+int TerminalScreen::blank_end(int y, const ShownCell (&row)[ScreenWidth]) const {
+    if (!writer_.can_erase_line()) return -1;
+    int l = ScreenWidth - 1;
+    while (l >= 0 && looks_same(row[l], out_[y][l])) --l;
+    if (l < 0 || row[l].ch != ' ' || row[l].line != LineGlyph::None) return -1;
+    int p = l;
+    while (p > 0 && looks_same(row[p - 1], row[l])) --p;
+    return l - p + 1 >= ShiftWorth ? p : -1;
+}
+
+// The row blanked from x to its end in the pen of `blank`.
+void TerminalScreen::erase_row_end(int y, int x, const ShownCell& blank) {
+    writer_.use_pen(writer_.PenFor(blank.attr));
+    writer_.erase_to_end(top_ + y, left_ + x);
+    std::fill(out_[y] + x, out_[y] + ScreenWidth, erased_cell());
+}
+
+// What the terminal shows where it has just erased: a blank in the
+// background of the pen in use, or a cell that must be drawn again.
+ShownCell TerminalScreen::erased_cell() const {
+    Pen pen;
+    if (!writer_.erased_pen(pen)) return Unknown;
+    int attr = attr_on_background_[pen.bg + 1];
+    return attr >= 0 ? ShownCell{' ', LineGlyph::None, static_cast<uint8_t>(attr)} : Unknown;
+}
+
+// ---- Cells ---------------------------------------------------------------------
+
+void TerminalScreen::draw_cells(int y, const ShownCell (&row)[ScreenWidth]) {
     bool first_last = first_cell_last(row, out_[y]);
     draw_changes_from(y, row, first_last ? 1 : 0);
     if (first_last) draw_changes_from(y, row, 0);
@@ -352,11 +556,25 @@ void TerminalScreen::draw_changes_from(int y, const ShownCell (&row)[ScreenWidth
         if (x - last_drawn > 1 && x - last_drawn <= Bridge + 1 &&
             bridgeable(y, row, last_drawn + 1, x))
             for (int b = last_drawn + 1; b < x; ++b) writer_.put(row[b]);
-        writer_.go_to(top_ + y, left_ + x);
-        writer_.put(row[x]);
-        out_[y][x] = row[x];
+        writer_.go_to(top_ + y, left_ + x, true);
+        int n = run_length(y, row, x);
+        writer_.put_run(row[x], n);
+        std::copy(row + x, row + x + n, out_[y] + x);
+        x += n - 1;
         last_drawn = x;
     }
+}
+
+// The cells from x on that look like cell x, up to the last of them that
+// changed, when the terminal repeats them for fewer bytes; 1 otherwise. A
+// run leaves the cursor short of the terminal's last column: some
+// terminals take a repeat that ends there for one that wrote it.
+int TerminalScreen::run_length(int y, const ShownCell (&row)[ScreenWidth], int x) const {
+    int n = 1;
+    while (x + n < ScreenWidth && left_ + x + n + 1 < cols_ - 1 && looks_same(row[x + n], row[x]))
+        ++n;
+    while (n > 1 && looks_same(row[x + n - 1], out_[y][x + n - 1])) --n;
+    return n > 1 && writer_.repeats(row[x], n) ? n : 1;
 }
 
 bool TerminalScreen::bridgeable(int y, const ShownCell (&row)[ScreenWidth], int from,

@@ -49,13 +49,32 @@ class TerminalScreen {
         int spared, a, c; // cells spared by moving lines a..c
         bool up;
     };
-    Move plan_scroll(const Rows& next, const bool (&changed)[ScreenHeight]) const;
-    void best_move(const Rows& next, int first, int last, Move& best) const;
+    static constexpr Move NoMove{0, -1, -1, true};
+    struct Moves {
+        Move up, down;
+    };
+    Moves plan_scroll(const Rows& next, const bool (&changed)[ScreenHeight]) const;
+    void best_move(const Rows& next, int first, int last, Moves& best) const;
+    void draw_frame(const Rows& next, const bool (&changed)[ScreenHeight], const Move& move,
+                    bool upward);
+    void take_back(const TerminalWriter::Mark& start);
     void scroll_lines(const Move& move, int col);
     const ShownCell* incoming_line() const;
     bool first_cell_last(const ShownCell (&row)[ScreenWidth], const ShownCell* shown) const;
     int first_to_draw(const ShownCell (&row)[ScreenWidth], const ShownCell* shown) const;
     void draw_changes(int y, const ShownCell (&row)[ScreenWidth]);
+    struct Shift {
+        int n = 0;            // cells moved left (negative: right); 0: none
+        int from = 0, to = 0; // the first and the last change
+    };
+    bool edits_lines() const;
+    Shift find_shift(int y, const ShownCell (&row)[ScreenWidth]) const;
+    void shift_cells(int y, int from, int to, int n);
+    int blank_end(int y, const ShownCell (&row)[ScreenWidth]) const;
+    void erase_row_end(int y, int x, const ShownCell& blank);
+    ShownCell erased_cell() const;
+    void draw_cells(int y, const ShownCell (&row)[ScreenWidth]);
+    int run_length(int y, const ShownCell (&row)[ScreenWidth], int x) const;
     void draw_changes_from(int y, const ShownCell (&row)[ScreenWidth], int from);
     bool bridgeable(int y, const ShownCell (&row)[ScreenWidth], int from, int to) const;
     void place_cursor();
@@ -72,10 +91,15 @@ class TerminalScreen {
 
     ScreenImage shown_; // what the terminal shows, or would if it were large enough
     Rows out_;          // what the terminal shows: shown_ laid out for it
+    Rows before_;       // out_ before the frame being priced
     TerminalWriter writer_;
     // Blanks of two attributes look alike where these are equal: only the
     // background shows.
     uint8_t blank_look_[256] = {};
+    // An attribute of each curses background (index: the colour + 1) without
+    // reverse video: what a cell the terminal erased in that background is
+    // taken to be; -1 for none.
+    int attr_on_background_[17] = {};
     bool have_image_ = false;
     int cursor_visibility_ = -1; // as last set with curs_set
 };

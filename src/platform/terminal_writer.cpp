@@ -100,6 +100,10 @@ void TerminalWriter::setup(int rows, int cols, ColourMode mode, int fd) {
     bool adds_return =
         tcgetattr(fd, &modes) == 0 && (modes.c_oflag & OPOST) && (modes.c_oflag & ONLCR);
     index_keeps_column_ = !(ind_ == "\n" && adds_return);
+    // A line feed the driver follows with a return is no step down.
+    cud1_ = Cap("cud1");
+    if (cud1_ == "\n" && adds_return) cud1_.clear();
+    setup_line_edits();
     ansi_csr_ = has_csr_ && std::string(csr_) == "\x1b[%i%p1%d;%p2%dr";
     bce_ = tigetflag("bce") > 0;
     auto_margin_ = tigetflag("am") > 0;
@@ -119,15 +123,15 @@ void TerminalWriter::setup(int rows, int cols, ColourMode mode, int fd) {
 void TerminalWriter::resize(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
-    row_ = col_ = -1;
-    region_top_ = region_bottom_ = -1;
+    lose_cursor();
+    now_.region_top = now_.region_bottom = -1;
 }
 
-void TerminalWriter::forget() {
-    pen_known_ = false;
-    line_set_known_ = false;
-    row_ = col_ = -1;
-    region_top_ = region_bottom_ = -1;
+void TerminalWriter::forget() { now_ = State{}; }
+
+void TerminalWriter::lose_cursor() {
+    now_.row = now_.col = -1;
+    now_.wrap_owed = false;
 }
 
 // ---- Pens ----------------------------------------------------------------------
@@ -147,18 +151,18 @@ Pen TerminalWriter::PenFor(uint8_t attr) const {
 
 void TerminalWriter::reset_attributes() {
     out_ += sgr0_;
-    pen_ = Pen{};
-    pen_known_ = true;
+    now_.pen = Pen{};
+    now_.pen_known = true;
     // A reset that also leaves the line-drawing set (as "ESC ( B" does).
     if (!rmacs_.empty() && sgr0_.find(rmacs_) != std::string::npos) {
-        line_set_ = false;
-        line_set_known_ = true;
+        now_.line_set = false;
+        now_.line_set_known = true;
     }
 }
 
 std::string TerminalWriter::colours(const Pen& pen) const {
-    std::string fg = pen.fg != pen_.fg ? setaf_[pen.fg & 15] : std::string();
-    std::string bg = pen.bg != pen_.bg ? setab_[pen.bg & 15] : std::string();
+    std::string fg = pen.fg != now_.pen.fg ? setaf_[pen.fg & 15] : std::string();
+    std::string bg = pen.bg != now_.pen.bg ? setab_[pen.bg & 15] : std::string();
     if (IsPlainSgr(fg) && IsPlainSgr(bg)) {
         fg.back() = ';';
         return fg + bg.substr(2);
@@ -167,69 +171,117 @@ std::string TerminalWriter::colours(const Pen& pen) const {
 }
 
 void TerminalWriter::use_pen(const Pen& pen) {
-    if (pen_known_ && pen == pen_) return;
-    if (!pen_known_ || (pen_.bold && !pen.bold) || (pen_.reverse && !pen.reverse)) {
-        if (line_set_ || !line_set_known_) use_line_set(false);
+    if (now_.pen_known && pen == now_.pen) return;
+    if (!now_.pen_known || (now_.pen.bold && !pen.bold) || (now_.pen.reverse && !pen.reverse)) {
+        if (now_.line_set || !now_.line_set_known) use_line_set(false);
         reset_attributes();
     }
-    if (pen.bold && !pen_.bold) out_ += bold_;
-    if (pen.reverse && !pen_.reverse) out_ += rev_;
+    if (pen.bold && !now_.pen.bold) out_ += bold_;
+    if (pen.reverse && !now_.pen.reverse) out_ += rev_;
     if (mode_ != ColourMode::Mono) out_ += colours(pen);
-    pen_ = pen;
+    now_.pen = pen;
 }
 
 void TerminalWriter::use_line_set(bool on) {
-    if (line_set_known_ && line_set_ == on) return;
+    if (now_.line_set_known && now_.line_set == on) return;
     out_ += on ? smacs_ : rmacs_;
-    line_set_ = on;
-    line_set_known_ = true;
+    now_.line_set = on;
+    now_.line_set_known = true;
 }
 
 // ---- The cursor ----------------------------------------------------------------
 
-// The shortest of the moves the terminal has.
-void TerminalWriter::go_to(int row, int col) {
-    if (at(row, col)) return;
-    std::string best = Param(cup_, row, col);
+// The shortest way along the row the cursor is on to col, or empty.
+std::string TerminalWriter::move_along(int col) const {
+    std::string best;
     auto consider = [&best](std::string s) {
-        if (!s.empty() && s.size() < best.size()) best = std::move(s);
+        if (!s.empty() && (best.empty() || s.size() < best.size())) best = std::move(s);
     };
-    if (row == row_ && col_ == Pending) {
+    if (now_.col == Pending) {
         // Waiting to wrap, the cursor counts as in the last column for some
         // terminals and beyond it for others: only absolute moves are sure.
         if (col == 0) consider(cr_);
         consider(Param(hpa_, col));
-    } else if (row == row_ && col_ >= 0) {
-        if (col == 0) consider(cr_);
-        consider(Param(hpa_, col));
-        if (col > col_) {
-            consider(Steps(cuf_, col - col_));
-            if (!cuf1_.empty() && col - col_ <= 4) {
-                std::string on;
-                for (int i = col_; i < col; ++i) on += cuf1_;
-                consider(on);
-            }
-        } else {
-            consider(Steps(cub_, col_ - col));
-            if (!cub1_.empty() && col_ - col <= 4) {
-                std::string back;
-                for (int i = col; i < col_; ++i) back += cub1_;
-                consider(back);
-            }
+        return best;
+    }
+    if (col == 0) consider(cr_);
+    consider(Param(hpa_, col));
+    int from = now_.col;
+    if (col > from) {
+        consider(Steps(cuf_, col - from));
+        if (!cuf1_.empty() && col - from <= 4) {
+            std::string on;
+            for (int i = from; i < col; ++i) on += cuf1_;
+            consider(on);
         }
-    } else if (col == col_ && row_ >= 0) {
-        consider(Param(vpa_, row));
-        // Steps up and down stop at the margins of a scrolling region.
-        auto inside = [this](int r) { return r >= region_top_ && r <= region_bottom_; };
-        bool whole = region_top_ == 0 && region_bottom_ == rows_ - 1;
-        if (whole || (region_top_ >= 0 && inside(row) && inside(row_))) {
-            consider(row > row_ ? Steps(cud_, row - row_) : Steps(cuu_, row_ - row));
-            if (row == row_ - 1) consider(cuu1_);
+    } else if (col < from) {
+        consider(Steps(cub_, from - col));
+        if (!cub1_.empty() && from - col <= 4) {
+            std::string back;
+            for (int i = col; i < from; ++i) back += cub1_;
+            consider(back);
+        }
+    }
+    return best;
+}
+
+// The shortest way up or down the column the cursor is in to row, or
+// empty. Steps up and down stop at the margins of a scrolling region, and a
+// line feed on its last line scrolls it.
+std::string TerminalWriter::move_over(int row) const {
+    std::string best = Param(vpa_, row);
+    auto consider = [&best](std::string s) {
+        if (!s.empty() && (best.empty() || s.size() < best.size())) best = std::move(s);
+    };
+    int top = now_.region_top, bottom = now_.region_bottom, from = now_.row;
+    auto inside = [&](int r) { return r >= top && r <= bottom; };
+    bool whole = top == 0 && bottom == rows_ - 1;
+    if (whole || (top >= 0 && inside(row) && inside(from))) {
+        consider(row > from ? Steps(cud_, row - from) : Steps(cuu_, from - row));
+        if (row == from - 1) consider(cuu1_);
+        if (row == from + 1 && from != bottom) consider(cud1_);
+    }
+    return best;
+}
+
+// The shortest of the moves the terminal has: absolute, along the row, up
+// or down the column, or one of each. After the last column of a row, a
+// cell drawn at the start of the next one needs no move: the terminal wraps
+// there itself (not on the last line of a scrolling region, which wrapping
+// would scroll). Until that cell is drawn the cursor is still where it
+// waits, so anything else moves it first.
+void TerminalWriter::go_to(int row, int col, bool drawing) {
+    if (now_.wrap_owed) { // the cursor is still where it waits to wrap
+        now_.wrap_owed = false;
+        --now_.row;
+        now_.col = Pending;
+    }
+    if (at(row, col)) return;
+    if (drawing && now_.col == Pending && col == 0 && row == now_.row + 1 && now_.region_top >= 0 &&
+        now_.row != now_.region_bottom && row < rows_) {
+        now_.row = row;
+        now_.col = 0;
+        now_.wrap_owed = true;
+        return;
+    }
+    std::string best = Param(cup_, row, col);
+    auto consider = [&best](const std::string& s) {
+        if (!s.empty() && s.size() < best.size()) best = s;
+    };
+    if (row == now_.row && now_.col >= 0) {
+        consider(move_along(col));
+    } else if (now_.row >= 0 && now_.col >= 0 && now_.col != Pending) {
+        std::string over = move_over(row);
+        if (col == now_.col) {
+            consider(over);
+        } else if (!over.empty()) {
+            std::string along = move_along(col);
+            if (!along.empty()) consider(over + along);
         }
     }
     out_ += best;
-    row_ = row;
-    col_ = col;
+    now_.row = row;
+    now_.col = col;
 }
 
 void TerminalWriter::cursor_visibility(int visibility) {
@@ -275,8 +327,8 @@ void TerminalWriter::put_line(LineGlyph line) {
 // Drawn at the cursor, which moves on by one. In the bottom-right corner of
 // a terminal that scrolls when it is written there, nothing is drawn.
 void TerminalWriter::put(const ShownCell& cell) {
-    bool last_col = col_ == cols_ - 1;
-    if (last_col && row_ == rows_ - 1 && auto_margin_ && !eats_newline_) return;
+    bool last_col = now_.col == cols_ - 1;
+    if (last_col && now_.row == rows_ - 1 && auto_margin_ && !eats_newline_) return;
     use_pen(PenFor(cell.attr));
     if (cell.line != LineGlyph::None)
         put_line(cell.line);
@@ -284,18 +336,121 @@ void TerminalWriter::put(const ShownCell& cell) {
         use_line_set(false);
         put_char(cell.ch);
     }
+    now_.wrap_owed = false;
     // After the last column the cursor waits to wrap on the same row
     // (Pending), has wrapped, or stays.
     if (last_col)
-        col_ = !auto_margin_ ? col_ : eats_newline_ ? Pending : -1;
-    else if (col_ >= 0)
-        ++col_;
+        now_.col = !auto_margin_ ? now_.col : eats_newline_ ? Pending : -1;
+    else if (now_.col >= 0)
+        ++now_.col;
 }
 
 void TerminalWriter::clear_all() {
     use_pen(PenFor(0x00));
     out_ += clear_;
-    row_ = col_ = 0;
+    now_.row = now_.col = 0;
+    now_.wrap_owed = false;
+}
+
+// A cell the terminal's repeat can take: one byte in the character set
+// it is drawn in (0 where it is more).
+char TerminalWriter::single_byte(const ShownCell& cell) const {
+    if (cell.line == LineGlyph::None) return cell.ch < 0x80 ? static_cast<char>(cell.ch) : 0;
+    return line_chars_[static_cast<int>(CodeOf(cell.line).vt100)];
+}
+
+// The terminal's repeat takes its character as one byte, so characters of
+// more than one (UTF-8) are written out.
+std::string TerminalWriter::repeat(const ShownCell& cell, int n) const {
+    char byte = single_byte(cell);
+    if (!rep_ || !byte || n < 2) return {};
+    std::string s = Unpadded(tiparm(rep_, byte, n));
+    return s.size() < static_cast<std::size_t>(n) ? s : std::string();
+}
+
+bool TerminalWriter::repeats(const ShownCell& cell, int n) const {
+    return !repeat(cell, n).empty();
+}
+
+void TerminalWriter::put_run(const ShownCell& cell, int n) {
+    std::string s = repeat(cell, n);
+    if (s.empty()) {
+        for (int i = 0; i < n; ++i) put(cell);
+        return;
+    }
+    put(cell); // the pen and the character set; the repeat writes the character again
+    out_.resize(out_.size() - 1);
+    out_ += s;
+    now_.col += n - 1;
+}
+
+// ---- Cells that move along their line -------------------------------------------
+
+// Each edit in its form for one cell and for n, where the terminal has
+// either (dch_ and ich_ record that it has one at all).
+void TerminalWriter::setup_line_edits() {
+    dch1_ = Cap("dch1");
+    ich1_ = Cap("ich1");
+    el_ = Cap("el");
+    dch_raw_ = RawCapability("dch");
+    ich_raw_ = RawCapability("ich");
+    rep_ = RawCapability("rep");
+    dch_ = dch_raw_ ? Param(dch_raw_, 1) : dch1_;
+    ich_ = ich_raw_ ? Param(ich_raw_, 1) : ich1_;
+}
+
+namespace {
+
+// One string of the terminal's for n cells, or its one-cell form n times.
+std::string Cells(const char* many, const std::string& one, int n) {
+    std::string s = many ? Param(many, n) : std::string();
+    if (!one.empty() && (s.empty() || one.size() * n < s.size())) {
+        s.clear();
+        for (int i = 0; i < n; ++i) s += one;
+    }
+    return s;
+}
+
+} // namespace
+
+// Some terminals delete and insert only on the lines of the scrolling
+// region, so a line outside it has the whole terminal scroll again first.
+void TerminalWriter::edit_at(int row, int col) {
+    if (now_.region_top < 0 || row < now_.region_top || row > now_.region_bottom) full_region();
+    go_to(row, col);
+}
+
+void TerminalWriter::delete_chars(int row, int col, int n) {
+    edit_at(row, col);
+    out_ += Cells(dch_raw_, dch1_, n);
+}
+
+void TerminalWriter::insert_chars(int row, int col, int n) {
+    edit_at(row, col);
+    out_ += Cells(ich_raw_, ich1_, n);
+}
+
+void TerminalWriter::erase_to_end(int row, int col) {
+    go_to(row, col);
+    out_ += el_;
+}
+
+bool TerminalWriter::erased_pen(Pen& pen) const {
+    if (!erases_in_pen() || !now_.pen_known || now_.pen.reverse) return false;
+    pen = Pen{};
+    pen.bg = now_.pen.bg;
+    return true;
+}
+
+// ---- Trying --------------------------------------------------------------------
+
+TerminalWriter::Mark TerminalWriter::mark() const { return Mark{out_.size(), now_}; }
+
+std::size_t TerminalWriter::bytes_since(const Mark& mark) const { return out_.size() - mark.size; }
+
+void TerminalWriter::rewind(const Mark& mark) {
+    out_.resize(mark.size);
+    now_ = mark.state;
 }
 
 // ---- Scrolling -----------------------------------------------------------------
@@ -312,25 +467,26 @@ bool TerminalWriter::can_scroll() const {
 // The region stays set for the next scroll where it is reset at the end.
 void TerminalWriter::scroll_lines(int top, int bottom, bool up, int col) {
     Pen blank = PenFor(0x00);
-    if (!pen_known_ || pen_.bg != blank.bg || pen_.reverse != blank.reverse) use_pen(blank);
-    if (top != region_top_ || bottom != region_bottom_) {
+    if (!now_.pen_known || now_.pen.bg != blank.bg || now_.pen.reverse != blank.reverse)
+        use_pen(blank);
+    if (top != now_.region_top || bottom != now_.region_bottom) {
         out_ += Param(csr_, top, bottom);
-        row_ = col_ = -1; // setting the region may home the cursor
-        region_top_ = top;
-        region_bottom_ = bottom;
+        lose_cursor(); // setting the region may home the cursor
+        now_.region_top = top;
+        now_.region_bottom = bottom;
     }
     go_to(up ? bottom : top, col);
     out_ += up ? ind_ : ri_;
-    if (up && !index_keeps_column_) col_ = 0; // a line feed the driver follows with a return
+    if (up && !index_keeps_column_) now_.col = 0; // a line feed the driver follows with a return
     if (!ansi_csr_) full_region();
 }
 
 void TerminalWriter::full_region() {
-    if (!has_csr_ || (region_top_ == 0 && region_bottom_ == rows_ - 1)) return;
-    out_ += Param(csr_, 0, rows_ - 1);
-    row_ = col_ = -1;
-    region_top_ = 0;
-    region_bottom_ = rows_ - 1;
+    if (!has_csr_ || (now_.region_top == 0 && now_.region_bottom == rows_ - 1)) return;
+    out_ += ansi_csr_ ? region_reset() : Param(csr_, 0, rows_ - 1);
+    lose_cursor();
+    now_.region_top = 0;
+    now_.region_bottom = rows_ - 1;
 }
 
 std::string TerminalWriter::region_reset() const { return ansi_csr_ ? "\x1b[r" : ""; }

@@ -35,8 +35,16 @@ class TerminalWriter {
     void forget();
     // The whole terminal blank in the pen of an empty cell.
     void clear_all();
-    void go_to(int row, int col);
+    // drawing: a cell is drawn there next, so after the last column of the
+    // row above no move is needed (the terminal wraps there by itself).
+    void go_to(int row, int col, bool drawing = false);
     void put(const ShownCell& cell);
+    // n copies of the cell from the cursor on, repeated by the terminal
+    // where that is shorter. The run must leave the cursor short of the
+    // last column.
+    void put_run(const ShownCell& cell, int n);
+    // Whether put_run repeats n copies of the cell in fewer bytes than n.
+    bool repeats(const ShownCell& cell, int n) const;
     bool can_scroll() const;
     // A line that scrolls in is blank in the pen of an empty cell.
     bool erases_in_pen() const { return bce_ && mode_ != ColourMode::Mono; }
@@ -53,37 +61,72 @@ class TerminalWriter {
     // 0 hidden, 1 normal, 2 very visible.
     void cursor_visibility(int visibility);
 
+    // ---- Cells that move along their line ----
+    // The terminal deletes and inserts characters: the cells right of the
+    // cursor move left or right, and blanks come in.
+    bool can_shift() const { return !dch_.empty() && !ich_.empty(); }
+    bool can_erase_line() const { return !el_.empty(); }
+    // At (row, col), where the cursor stays: n cells deleted, the rest of
+    // the line moving left; n blanks inserted, the rest moving right (and
+    // off the end); the line blanked from there to its end.
+    void delete_chars(int row, int col, int n);
+    void insert_chars(int row, int col, int n);
+    void erase_to_end(int row, int col);
+    // What a cell blanked by one of those (or by a scroll) shows, in the pen
+    // now in use: the pen's background where the terminal erases in it; for
+    // other terminals (and in reverse video) the pen it blanks in is not
+    // known. False when it is not.
+    bool erased_pen(Pen& pen) const;
+
     // The pen a cell of this attribute is drawn with.
     Pen PenFor(uint8_t attr) const;
-    const Pen& pen() const { return pen_; }
-    bool pen_known() const { return pen_known_; }
-    bool at(int row, int col) const { return row == row_ && col == col_; }
+    const Pen& pen() const { return now_.pen; }
+    bool pen_known() const { return now_.pen_known; }
+    bool at(int row, int col) const { return row == now_.row && col == now_.col; }
     // After a cell in the last column a carriage return finds the row's
     // start (the cursor waits to wrap, or stays).
     bool returns_after_last_column() const { return !auto_margin_ || eats_newline_; }
     // The cursor's row and column, -1 when unknown (or waiting to wrap).
-    int row() const { return row_; }
-    int column() const { return col_ == Pending ? -1 : col_; }
+    int row() const { return now_.row; }
+    int column() const { return now_.col == Pending || now_.wrap_owed ? -1 : now_.col; }
+
+    // ---- Trying ----
+    // What is built up can be taken back: a way of drawing is priced in the
+    // bytes it would send before one is chosen.
+    struct Mark;
+    Mark mark() const;
+    std::size_t bytes_since(const Mark& mark) const;
+    void rewind(const Mark& mark);
 
     // Sends what has been built up.
     void flush();
 
-  private:
     void use_pen(const Pen& pen);
+
+  private:
     void use_line_set(bool on);
     void reset_attributes();
     std::string colours(const Pen& pen) const;
     void put_char(char32_t ch);
     void put_line(LineGlyph line);
+    char single_byte(const ShownCell& cell) const;
+    std::string repeat(const ShownCell& cell, int n) const;
+    void setup_line_edits();
+    void lose_cursor();
+    void edit_at(int row, int col);
+    std::string move_along(int col) const;
+    std::string move_over(int row) const;
 
     std::string out_; // bytes not yet sent
     int fd_ = 1;
 
     // The terminal's strings, empty where it has none.
     std::string sgr0_, bold_, rev_, smacs_, rmacs_, clear_, ind_, ri_, civis_, cnorm_, cvvis_;
-    std::string cuf1_, cub1_, cuu1_, cr_;
+    std::string cuf1_, cub1_, cuu1_, cud1_, cr_, dch1_, ich1_, el_;
     const char *cup_ = nullptr, *hpa_ = nullptr, *vpa_ = nullptr, *csr_ = nullptr; // parameterised
     const char *cuf_ = nullptr, *cub_ = nullptr, *cud_ = nullptr, *cuu_ = nullptr;
+    const char *rep_ = nullptr, *dch_raw_ = nullptr, *ich_raw_ = nullptr;
+    std::string dch_, ich_;             // non-empty where the terminal has them, in some form
     std::string setaf_[16], setab_[16]; // each colour as the terminal sets it
     char line_chars_[128] = {};         // the line-drawing set's character for each VT100 one
     bool bce_ = false;                  // erasing fills with the background in use
@@ -94,15 +137,26 @@ class TerminalWriter {
     ColourMode mode_ = ColourMode::Mono;
     int rows_ = 0, cols_ = 0;
 
+    static constexpr int Pending = 1 << 16; // the column after the last, waiting to wrap
     // What the terminal is in now.
-    Pen pen_;
-    bool pen_known_ = false;
-    bool line_set_ = false, line_set_known_ = false;
-    static constexpr int Pending = 1 << 16; // col_ after the last column, waiting to wrap
-    int row_ = -1, col_ = -1;               // -1: unknown
-    // The scrolling region, kept between scrolls where it can be reset
-    // without knowing the size; -1: unknown.
-    int region_top_ = -1, region_bottom_ = -1;
+    struct State {
+        Pen pen;
+        bool pen_known = false;
+        bool line_set = false, line_set_known = false;
+        int row = -1, col = -1; // -1: unknown
+        // The cursor waits to wrap after the last column of the row above;
+        // row and col say where the next character lands.
+        bool wrap_owed = false;
+        // The scrolling region, kept between scrolls where it can be reset
+        // without knowing the size; -1: unknown.
+        int region_top = -1, region_bottom = -1;
+    } now_;
+
+  public:
+    struct Mark {
+        std::size_t size;
+        State state;
+    };
 };
 
 } // namespace ternok

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <random>
 #include <string>
@@ -96,6 +97,9 @@ class TerminalWriterTest : public ::testing::TestWithParam<Kind> {
 
     void put(int row, int col, const ShownCell& cell) {
         writer_.put(cell);
+        mark_put(row, col, cell);
+    }
+    void mark_put(int row, int col, const ShownCell& cell) {
         wanted_[row][col] = {cell.line == LineGlyph::None ? cell.ch : LineShown(cell.line),
                              cell.attr};
     }
@@ -160,21 +164,37 @@ constexpr ShownCell Samples[] = {
 TEST_P(TerminalWriterTest, RandomDrawingShowsWhatWasAsked) {
     std::mt19937 random(866);
     auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto sample = [&] { return Samples[pick(sizeof Samples / sizeof Samples[0])]; };
     writer_.clear_all();
     for (int r = 0; r < Rows; ++r)
         for (int c = 0; c < Cols; ++c) wanted_[r][c] = {U' ', 0x00};
     int end_row = 0, end_col = 0; // where the last run ended
-    for (int step = 0; step < 3000; ++step) {
-        int op = pick(10);
+    // What the terminal erased or moved off is no longer asked for.
+    auto forget_cells = [this](int row, int from, int to) {
+        for (int c = from; c < to; ++c) wanted_[row][c] = Wanted{};
+    };
+    for (int step = 0; step < 4000; ++step) {
+        int op = pick(14);
         if (op < 7) { // a run of cells somewhere
-            // Often from where the last run ended: below or above it, or at
-            // the start of its row (after a run to the last column too).
+            // Often from where the last run ended: below or above it, at the
+            // start of its row, or of the next one after a run to the last
+            // column (where the terminal wraps by itself).
             int row = pick(4) == 0 ? end_row : pick(Rows);
             int col = pick(3) == 0 ? end_col : pick(4) == 0 ? 0 : pick(Cols);
-            writer_.go_to(row, col);
-            for (int n = 1 + pick(6); n > 0 && col < Cols; --n, ++col)
-                put(row, col, Samples[pick(sizeof Samples / sizeof Samples[0])]);
+            if (end_col == 0 && end_row + 1 < Rows && pick(2) == 0) row = end_row + 1, col = 0;
+            writer_.go_to(row, col, true);
+            int n = 1 + pick(6);
             end_row = row;
+            if (pick(3) == 0) { // repeated, leaving the cursor short of the last column
+                n = std::min(1 + pick(30), Cols - 2 - col);
+                if (n <= 0) continue;
+                ShownCell cell = sample();
+                writer_.put_run(cell, n);
+                for (int i = 0; i < n; ++i) mark_put(row, col + i, cell);
+                end_col = col + n;
+                continue;
+            }
+            for (; n > 0 && col < Cols; --n, ++col) put(row, col, sample());
             end_col = col < Cols ? col : 0;
         } else if (op < 9 && writer_.can_scroll()) { // lines moved, the one that came in drawn
             int top = pick(Rows - 2), bottom = top + 2 + pick(Rows - top - 2);
@@ -188,8 +208,30 @@ TEST_P(TerminalWriterTest, RandomDrawingShowsWhatWasAsked) {
                     std::copy(wanted_[r - 1], wanted_[r - 1] + Cols, wanted_[r]);
             int in = up ? bottom : top;
             writer_.go_to(in, 0);
-            for (int c = 0; c < Cols; ++c)
-                put(in, c, Samples[pick(sizeof Samples / sizeof Samples[0])]);
+            for (int c = 0; c < Cols; ++c) put(in, c, sample());
+        } else if (op < 11 && writer_.can_shift()) { // cells deleted or inserted
+            int row = pick(Rows), col = pick(Cols), n = 1 + pick(8);
+            n = std::min(n, Cols - col);
+            Wanted* line = wanted_[row];
+            if (pick(2) == 0) {
+                writer_.delete_chars(row, col, n);
+                std::copy(line + col + n, line + Cols, line + col);
+                forget_cells(row, Cols - n, Cols);
+            } else {
+                writer_.insert_chars(row, col, n);
+                std::copy_backward(line + col, line + Cols - n, line + Cols);
+                forget_cells(row, col, col + n);
+            }
+        } else if (op < 12 && writer_.can_erase_line()) {
+            int row = pick(Rows), col = pick(Cols);
+            writer_.erase_to_end(row, col);
+            forget_cells(row, col, Cols);
+        } else if (op < 13) { // drawn, then taken back before it is sent
+            TerminalWriter::Mark mark = writer_.mark();
+            writer_.go_to(pick(Rows), pick(Cols - 1));
+            writer_.put(sample());
+            if (writer_.can_shift()) writer_.delete_chars(pick(Rows), 0, 1);
+            writer_.rewind(mark);
         } else {
             writer_.forget();
         }

@@ -278,14 +278,6 @@ constexpr ShownCell Unknown{static_cast<char32_t>(-1), LineGlyph::None, 0};
 
 } // namespace
 
-// A blank shows only its background: two blanks on the same one look alike
-// whatever their foreground.
-bool TerminalScreen::looks_same(const ShownCell& a, const ShownCell& b) const {
-    if (a == b) return true;
-    return a.ch == ' ' && b.ch == ' ' && a.line == LineGlyph::None && b.line == LineGlyph::None &&
-           blank_look_[a.attr] == blank_look_[b.attr];
-}
-
 // What drawing row a over row b roughly costs: a byte for each cell that
 // differs and a move for each run of them, so that rows differing in a few
 // scattered cells weigh what their moves do.
@@ -467,7 +459,7 @@ TerminalScreen::Shift TerminalScreen::find_shift(int y, const ShownCell (&row)[S
     int fewest = plain - ShiftWorth;
     for (int n = 1; n <= MaxShift && n < l - f; ++n) {
         int left = 0, right = 0;
-        for (int x = f; x <= l; ++x) {
+        for (int x = f; x <= l && (left < fewest || right < fewest); ++x) {
             left += x + n < ScreenWidth && looks_same(row[x], shown[x + n]) ? 0 : 1;
             right += x - n >= f && looks_same(row[x], shown[x - n]) ? 0 : 1;
         }

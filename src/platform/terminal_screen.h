@@ -43,7 +43,13 @@ class TerminalScreen {
     void take_size();
     using Rows = ShownCell[ScreenHeight][ScreenWidth];
     void draw_all();
-    bool looks_same(const ShownCell& a, const ShownCell& b) const;
+    // A blank shows only its background: two blanks on the same one look
+    // alike whatever their foreground.
+    bool looks_same(const ShownCell& a, const ShownCell& b) const {
+        if (a == b) return true;
+        return a.ch == ' ' && b.ch == ' ' && a.line == LineGlyph::None &&
+               b.line == LineGlyph::None && blank_look_[a.attr] == blank_look_[b.attr];
+    }
     int differences(const ShownCell* a, const ShownCell* b) const;
     struct Move {
         int spared, a, c; // cells spared by moving lines a..c

@@ -3,6 +3,7 @@
 #include <termios.h>
 
 #include <climits>
+#include <cstring>
 #include <cwchar>
 
 #include <ncursesw/curses.h>
@@ -19,11 +20,42 @@ namespace {
 
 std::string Cap(const char* name) { return Unpadded(RawCapability(name)); }
 
+// The plain form of most terminals' parameterised strings, "ESC [ a ; b X"
+// (with %i counting from 1), written here: every frame's moves would
+// otherwise go through the terminfo interpreter. False for another form.
+bool PlainForm(const char* s, int a, int b, int params, std::string& out) {
+    auto take = [&s](const char* what) {
+        std::size_t n = std::strlen(what);
+        if (std::strncmp(s, what, n) != 0) return false;
+        s += n;
+        return true;
+    };
+    if (!take("\x1b[")) return false;
+    int from_one = take("%i") ? 1 : 0;
+    if (!take("%p1%d")) return false;
+    std::string between;
+    if (params == 2) {
+        while (*s && *s != '%') between += *s++;
+        if (!take("%p2%d")) return false;
+    }
+    if (std::strpbrk(s, "%$") != nullptr || *s == '\0') return false;
+    out = "\x1b[" + std::to_string(a + from_one);
+    if (params == 2) out += between + std::to_string(b + from_one);
+    out += s;
+    return true;
+}
+
 // s: a parameterised string of the terminal's, or null.
-std::string Param(const char* s, int a) { return s ? Unpadded(tiparm(s, a)) : std::string(); }
+std::string Param(const char* s, int a) {
+    std::string out;
+    if (!s || PlainForm(s, a, 0, 1, out)) return out;
+    return Unpadded(tiparm(s, a));
+}
 
 std::string Param(const char* s, int a, int b) {
-    return s ? Unpadded(tiparm(s, a, b)) : std::string();
+    std::string out;
+    if (!s || PlainForm(s, a, b, 2, out)) return out;
+    return Unpadded(tiparm(s, a, b));
 }
 
 // A parameterised move, or nothing when the terminal has none.

@@ -2,10 +2,15 @@
 
 Each program runs in a pseudo-terminal of 80 x 25 (TERM=xterm-256color, the
 size set before it starts) and gets the same key script over a text of 100
-rows: Right along the first row to the end of its text, typing and Backspace
-there, Enter and the Backspaces that join the rows again, Left back to the
+rows: the menu opened and closed (ternok only), Right along the first row to
+the end of its text, typing and Backspace there, Enter and the Backspaces
+that join the rows again, Left to the middle of the row, typing, Backspace,
+Enter and the Backspace that joins the row again there, Left back to the
 start, then 60 Downs from the top and 60 Ups back, which scroll the view
-once the cursor stands on its edge. ternok reads the text through its menu;
+once the cursor stands on its edge. The script runs on two texts: rows of
+program text, and rows alike but for their numbers ("row NN abc..."), on
+which scrolling and drawing the changed cells cost nearly the same.
+ternok reads the text through its menu;
 nano (no settings files) and vim (no settings, but a Backspace that joins
 rows) are started with the same text as a file. vim types in its insert
 mode: the keys that enter and leave it are not measured.
@@ -16,7 +21,11 @@ its own response: the bytes the program wrote and the CPU time it used (the
 scheduler's count of the process, in nanoseconds; where the system has no
 such count, clock ticks, which are too coarse for single keys).
 
-Then the time to the first full screen (each program without a file), and a
+Then a burst: 40 rows of typing sent in one write to each program without
+a file, as a paste arrives where the terminal does not mark it, with the
+bytes, the CPU time and the time to the last byte it answers with (median
+of several, the programs in turn); the time to the first full screen (each
+program without a file, the programs in turn, median of 30); and a
 program's output shown through Run: 100 MB without line ends, ternok's time
 against the same program on a bare pseudo-terminal, with ternok's peak
 memory. With --child-only after the build folder, only that last part runs
@@ -192,6 +201,15 @@ def text_rows():
     return rows
 
 
+def similar_rows():
+    """100 rows alike but for their numbers: scrolling the view moves lines
+    that differ from their neighbours in two cells."""
+    return [f"row {i:02d} abcdefghijklmnopqrstuvwxyz" for i in range(TEXT_ROWS)]
+
+
+TEXTS = [("program text", text_rows, ROUNDS), ("rows alike", similar_rows, 2)]
+
+
 def write_texts(work, rows):
     # ternok reads its own records (78 cells, LF, CR); the others a plain file.
     with open(os.path.join(work, "text.tnk"), "wb") as f:
@@ -254,8 +272,12 @@ def setup(p, *keys):
 
 TYPED = b"abcdefghijkl"
 ENTERS = 6
+MID = 20              # how far from the end of its text the middle of the row is
+MENUS = 3             # menu visits per round
 KINDS = ["Right", "Left", "Up", "Down", "typing at row end", "Backspace at row end",
-         "Enter at row end", "Backspace joining rows", "scroll down", "scroll up"]
+         "Enter at row end", "Backspace joining rows", "typing in mid-row",
+         "Backspace in mid-row", "Enter in mid-row", "Backspace joining in mid-row",
+         "scroll down", "scroll up", "menu open", "menu close"]
 ARROWS = {"Right": b"C", "Left": b"D", "Up": b"A", "Down": b"B"}
 
 
@@ -265,9 +287,12 @@ def script(ed, first_row):
     only bring a modal editor into the mode the next keys need. The round
     starts and ends at the top left of the text, which it leaves as it was.
     An arrow's key is its name; the terminal's mode decides its bytes."""
-    # A modal editor's cursor stands on the row's last character, not past it.
-    along = len(first_row) - (1 if ed.modal else 0)
+    # A modal editor's cursor stands on the row's last character, not past
+    # it, and goes one left as it leaves its insert mode.
+    modal = 1 if ed.modal else 0
+    along = len(first_row) - modal
     segments = [
+        [("menu open", b"\t"), ("menu close", b"\t")] * MENUS if ed.name == "ternok" else [],
         [("Right", "Right")] * along,
         [(None, b"A")] if ed.modal else [],
         [("typing at row end", bytes([c])) for c in TYPED],
@@ -275,7 +300,13 @@ def script(ed, first_row):
         [("Enter at row end", b"\r")] * ENTERS,
         [("Backspace joining rows", b"\x7f")] * ENTERS,
         [(None, b"\x1b")] if ed.modal else [],
-        [("Left", "Left")] * along,
+        [("Left", "Left")] * (MID - modal),
+        [(None, b"i")] if ed.modal else [],
+        [("typing in mid-row", bytes([c])) for c in TYPED],
+        [("Backspace in mid-row", b"\x7f")] * len(TYPED),
+        [("Enter in mid-row", b"\r"), ("Backspace joining in mid-row", b"\x7f")] * ENTERS,
+        [(None, b"\x1b")] if ed.modal else [],
+        [("Left", "Left")] * (along - MID),
     ]
     for vertical, scroll in (("Down", "scroll down"), ("Up", "scroll up")):
         segments.append([(vertical if i < ed.rows - 1 else scroll, vertical)
@@ -283,7 +314,7 @@ def script(ed, first_row):
     return segments
 
 
-def run_keys(eds, work, rows):
+def run_keys(eds, work, rows, rounds):
     """Bytes and CPU nanoseconds of every measured key, by editor and kind.
     The editors run side by side on one processor and take the keys of a
     segment in turn, key by key, so that a busier moment of the machine
@@ -294,7 +325,7 @@ def run_keys(eds, work, rows):
         for ed in eds:
             sessions.append(Pty(ed.argv, work, dict(ENV, HOME=work), cpu=KEYS_CPU))
             open_text(ed, sessions[-1], rows[1][:40])
-        for _ in range(ROUNDS):
+        for _ in range(rounds):
             scripts = [script(ed, rows[0]) for ed in eds]
             for segments in zip(*scripts):
                 for i in range(max(len(seg) for seg in segments)):
@@ -322,20 +353,55 @@ def press(p, kind, key, got):
 
 # ---- First paint ----
 
-FIRST_PAINTS = 15
+FIRST_PAINTS = 30
 
 
-def first_paint(argv, work):
-    """Median time from the start to the last byte of the first screen."""
-    times = []
+def first_paints(eds, work):
+    """Median time from the start to the last byte of the first screen of each
+    program without a file, the programs started in turn so that a busier
+    moment of the machine falls on all of them alike."""
+    times = {ed.name: [] for ed in eds}
     for _ in range(FIRST_PAINTS):
-        p = Pty(argv, work, dict(ENV, HOME=work))
-        try:
-            p.settle(0, timeout=5, quiet=0.15)
-            times.append(p.last_byte - p.started)
-        finally:
-            p.close()
-    return statistics.median(times)
+        for ed in eds:
+            argv = ed.argv[:-1] if ed.name != "ternok" else ed.argv  # no file
+            p = Pty(argv, work, dict(ENV, HOME=work))
+            try:
+                p.settle(0, timeout=5, quiet=0.15)
+                times[ed.name].append(p.last_byte - p.started)
+            finally:
+                p.close()
+    return {name: statistics.median(t) for name, t in times.items()}
+
+
+# ---- A burst of keys ----
+
+BURSTS = 7
+BURST_ROWS = 40
+
+
+def bursts(eds, work):
+    """40 rows of typing in one write to each program without a file (vim in
+    its insert mode): the bytes, CPU ns and seconds to the last byte of its
+    answer, each the median of BURSTS, the programs in turn."""
+    keys = b"".join(row.encode("ascii") + b"\r" for row in text_rows()[:BURST_ROWS])
+    got = {ed.name: ([], [], []) for ed in eds}
+    for _ in range(BURSTS):
+        for ed in eds:
+            argv = ed.argv[:-1] if ed.name != "ternok" else ed.argv
+            p = Pty(argv, work, dict(ENV, HOME=work), cpu=KEYS_CPU)
+            try:
+                setup(p)
+                if ed.modal:
+                    setup(p, b"i")
+                before, start = p.cpu_ns(), time.perf_counter()
+                os.write(p.master, keys)
+                out = p.settle(before, timeout=10, quiet=0.1)
+                for figures, x in zip(got[ed.name], (len(out), p.cpu_ns() - before,
+                                                     p.last_byte - start)):
+                    figures.append(x)
+            finally:
+                p.close()
+    return {name: tuple(statistics.median(f) for f in figs) for name, figs in got.items()}
 
 
 # ---- Child output through Run ----
@@ -443,10 +509,10 @@ def table(title, names, figures):
     """One row per key kind: each editor's figure, then ternok's over the others'."""
     others = names[1:]
     print(title)
-    head = f"  {'key':24}" + "".join(f"{n:>9}" for n in names)
+    head = f"  {'key':28}" + "".join(f"{n:>9}" for n in names)
     print(head + "".join(f"{'/' + n:>9}" for n in others))
     for kind in KINDS:
-        line = f"  {kind:24}" + "".join(cell(figures[n][kind], "9.1f") for n in names)
+        line = f"  {kind:28}" + "".join(cell(figures[n][kind], "9.1f") for n in names)
         ours = figures["ternok"][kind]
         for n in others:
             theirs = figures[n][kind]
@@ -460,33 +526,49 @@ def goal(met, text):
     print(f"  [{mark}] {text}")
 
 
-def report_goals(byte_fig, cpu_fig, paints, run):
+def report_goals(keys, run):
     print("Goals:")
-    if byte_fig:
-        report_key_goals(byte_fig, cpu_fig, paints)
+    if keys:
+        for text, (byte_fig, cpu_fig) in keys["texts"].items():
+            report_key_goals(text, byte_fig, cpu_fig)
+        report_start_goals(keys["bursts"], keys["paints"])
     report_child_goals(run)
 
 
-def report_key_goals(byte_fig, cpu_fig, paints):
+def report_key_goals(text, byte_fig, cpu_fig):
     t = byte_fig["ternok"]
     nano_b, nano_c = byte_fig.get("nano"), cpu_fig.get("nano")
+    print(f" {text}:")
     moves = {k: t[k] for k in ("Right", "Left", "Up", "Down")}
     goal(max(moves.values()) <= 40,
          "a cursor move (no scroll) <= 40 bytes: " + ", ".join(f"{k} {v:.1f}" for k, v in moves.items()))
     ends = {k: t[k] for k in ("typing at row end", "Backspace at row end")}
     goal(max(ends.values()) <= 45,
          "typing or Backspace at row end <= 45 bytes: " + ", ".join(f"{v:.1f}" for v in ends.values()))
-    for kind in ("scroll down", "scroll up"):
+    for kind, most in (("scroll down", 1.0), ("scroll up", 1.0), ("Up", 1.0), ("Down", 1.0),
+                       ("Backspace in mid-row", 1.1), ("Enter in mid-row", 1.1)):
         theirs = nano_b[kind] if nano_b else None
-        goal(t[kind] <= theirs if theirs else None,
-             f"{kind}: {t[kind]:.1f} bytes <= nano's {cell(theirs, '.1f')}")
+        goal(t[kind] <= most * theirs if theirs else None,
+             f"{kind}: {t[kind]:.1f} bytes <= {'' if most == 1 else f'{most} x '}nano's {cell(theirs, '.1f')}")
+    for kind in ("menu open", "menu close"):
+        goal(t[kind] <= 400, f"{kind}: {t[kind]:.1f} bytes <= 400")
     for kind in ("scroll down", "scroll up", "typing at row end"):
         ours, theirs = cpu_fig["ternok"][kind], nano_c[kind] if nano_c else None
         goal(ours <= theirs if theirs else None,
              f"CPU per key, {kind}: {ours:.1f} us <= nano's {cell(theirs, '.1f')}")
-    ours, theirs = paints.get("ternok"), paints.get("vim")
-    goal(ours <= theirs if theirs else None,
-         f"first paint {ours * 1000:.1f} ms <= vim's {cell(theirs and theirs * 1000, '.1f')}")
+
+
+def report_start_goals(burst, paints):
+    print(" a burst and the first screen:")
+    ours, nano = burst["ternok"], burst.get("nano")
+    for i, what in ((0, "bytes"), (1, "CPU")):
+        goal(ours[i] <= 1.2 * nano[i] if nano else None,
+             f"a {BURST_ROWS}-row burst, {what}: {ours[i] / nano[i] if nano else 0:.2f} x nano's <= 1.2")
+    ours = paints["ternok"]
+    for other in ("nano", "vim"):
+        theirs = paints.get(other)
+        goal(ours <= theirs if theirs else None,
+             f"first paint {ours * 1000:.2f} ms <= {other}'s {cell(theirs and theirs * 1000, '.2f')}")
 
 
 def report_child_goals(run):
@@ -510,10 +592,10 @@ def main():
     ternok = os.path.join(build, "ternok")
     if not os.access(ternok, os.X_OK):
         sys.exit(f"bench: ternok is not built in {build}; run make build")
-    byte_fig, cpu_fig, paints = {}, {}, {}
+    keys = {}
     with tempfile.TemporaryDirectory(prefix="tnkbench.") as work:
         if not child_only:
-            byte_fig, cpu_fig, paints = editor_keys(ternok, work)
+            keys = editor_keys(ternok, work)
         child = make_child_dir(work)
         run = ternok_run(ternok, child)
         print(f"Child output, {CHILD_BYTES // 1_000_000} MB without line ends (best of {CHILD_RUNS}):"
@@ -522,37 +604,44 @@ def main():
               f" {run['written'] / 1e6:.1f} MB to its terminal,"
               f" peak memory {run['peak before'] / 1024:.1f} MiB before, {run['peak after'] / 1024:.1f} after")
         print()
-        report_goals(byte_fig, cpu_fig, paints, run)
+        report_goals(keys, run)
 
 
 def editor_keys(ternok, work):
-    """The key scripts and the first paints: the figures per editor."""
-    rows = text_rows()
+    """The key scripts on each text, the bursts and the first paints: the
+    figures per editor."""
     eds = editors(ternok)
     names = [ed.name for ed in eds]
     for missing in ("nano", "vim"):
         if missing not in names:
             print(f"(no {missing} installed: its columns are left out, its goals not judged)")
-    print(f"Editor keys in an {COLS}x{ROWS} pty (TERM={ENV['TERM']}), {TEXT_ROWS}-row text,"
-          f" {ROUNDS} rounds of the key script:")
-    byte_fig, cpu_fig = {}, {}
-    write_texts(work, rows)
-    for name, got in run_keys(eds, work, rows).items():
-        byte_fig[name] = {k: mean(v[0]) for k, v in got.items()}
-        cpu_fig[name] = {k: median(v[1]) / 1000 for k, v in got.items()}
-    print()
-    table("Bytes written per key (mean):", names, byte_fig)
-    table("CPU time per key, microseconds (median):", names, cpu_fig)
+    texts = {}
+    for text, make_rows, rounds in TEXTS:
+        rows = make_rows()
+        print(f"Editor keys in an {COLS}x{ROWS} pty (TERM={ENV['TERM']}), {TEXT_ROWS} rows of"
+              f" {text}, {rounds} rounds of the key script:")
+        byte_fig, cpu_fig = {}, {}
+        write_texts(work, rows)
+        for name, got in run_keys(eds, work, rows, rounds).items():
+            byte_fig[name] = {k: mean(v[0]) for k, v in got.items()}
+            cpu_fig[name] = {k: median(v[1]) / 1000 if v[1] else None for k, v in got.items()}
+        print()
+        table("Bytes written per key (mean):", names, byte_fig)
+        table("CPU time per key, microseconds (median):", names, cpu_fig)
+        texts[text] = (byte_fig, cpu_fig)
 
-    paints = {}
     empty = os.path.join(work, "empty")
     os.mkdir(empty)
-    for ed in eds:
-        argv = ed.argv[:-1] if ed.name != "ternok" else ed.argv  # no file
-        paints[ed.name] = first_paint(argv, empty)
-    print(f"First paint, no file (median of {FIRST_PAINTS}): "
-          + ", ".join(f"{n} {t * 1000:.1f} ms" for n, t in paints.items()))
-    return byte_fig, cpu_fig, paints
+    burst = bursts(eds, empty)
+    print(f"A burst of {BURST_ROWS} rows typed in one write, no file (median of {BURSTS},"
+          " the programs in turn):")
+    print(f"  {'':24}{'bytes':>9}{'CPU ms':>9}{'ms':>9}")
+    for name, (nbytes, cpu, elapsed) in burst.items():
+        print(f"  {name:24}{nbytes:9.0f}{cpu / 1e6:9.2f}{elapsed * 1000:9.2f}")
+    paints = first_paints(eds, empty)
+    print(f"First paint, no file (median of {FIRST_PAINTS}, the programs in turn): "
+          + ", ".join(f"{n} {t * 1000:.2f} ms" for n, t in paints.items()))
+    return {"texts": texts, "bursts": burst, "paints": paints}
 
 
 if __name__ == "__main__":

@@ -197,12 +197,18 @@ void TerminalScreen::show(const ScreenImage& image) {
     struct Way {
         const Move* move;
         bool upward;
-    } ways[4] = {{&NoMove, false}};
-    int count = 1;
-    if (std::count(changed, changed + ScreenHeight, true) <= FewRows)
-        ways[count++] = {&NoMove, true};
-    if (moves.up.a >= 0) ways[count++] = {&moves.up, false};
-    if (moves.down.a >= 0) ways[count++] = {&moves.down, false};
+    } ways[4];
+    // Ways the estimate puts far behind another are not tried: moving no
+    // lines where a move spares most of the drawing, a move that spares
+    // less than half what the other does.
+    int most = std::max(moves.up.spared, moves.down.spared), count = 0;
+    if (most * 4 <= moves.stay * 3) {
+        ways[count++] = {&NoMove, false};
+        if (std::count(changed, changed + ScreenHeight, true) <= FewRows)
+            ways[count++] = {&NoMove, true};
+    }
+    if (moves.up.a >= 0 && moves.up.spared * 2 >= most) ways[count++] = {&moves.up, false};
+    if (moves.down.a >= 0 && moves.down.spared * 2 >= most) ways[count++] = {&moves.down, false};
     if (count > 1) std::copy(&out_[0][0], &out_[0][0] + ScreenWidth * ScreenHeight, &before_[0][0]);
     TerminalWriter::Mark start = writer_.mark();
     int best = 0;
@@ -299,7 +305,9 @@ int TerminalScreen::differences(const ShownCell* a, const ShownCell* b) const {
 // in. No lines (a < 0) where no move spares a cell.
 TerminalScreen::Moves TerminalScreen::plan_scroll(const Rows& next,
                                                   const bool (&changed)[ScreenHeight]) const {
-    Moves best{{0, -1, -1, true}, {0, -1, -1, false}};
+    Moves best{{0, -1, -1, true}, {0, -1, -1, false}, 0};
+    for (int y = 0; y < ScreenHeight; ++y)
+        if (changed[y]) best.stay += differences(next[y], out_[y]);
     if (!writer_.can_scroll()) return best;
     for (int first = 0; first < ScreenHeight;) {
         if (!changed[first] || std::equal(next[first], next[first] + ScreenWidth, out_[first])) {

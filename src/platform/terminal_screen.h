@@ -58,6 +58,7 @@ class TerminalScreen {
     static constexpr Move NoMove{0, -1, -1, true};
     struct Moves {
         Move up, down;
+        int stay; // what drawing the changed rows in place costs, as `spared` counts
     };
     Moves plan_scroll(const Rows& next, const bool (&changed)[ScreenHeight]) const;
     void best_move(const Rows& next, int first, int last, Moves& best) const;

@@ -10,7 +10,8 @@ Every contestant runs once per round, in turn, and each keeps its best
 time, so that a slow moment of the machine hurts all of them alike.
 
 Environment: BENCH_ROUNDS (default 5), BENCH_PYTHON=1 also times python3
-on the loops (slow: about ten seconds a loop).
+on the loops (slow: about ten seconds a loop), BENCH_ONLY=WORD times only
+the loops whose names hold WORD (and skips the translation).
 """
 
 import os
@@ -248,6 +249,143 @@ LOOPS = [
     i = i + 1;
   }
   printf("%lld\\n", (long long)(a + b + c + d + e + f + g + h + k + m + n + p + q + r));"""),
+    # The shapes below each stand for one thing an optimising compiler does.
+    # A remainder by a variable: the division leaves it in rdx.
+    Loop("gcd by remainders 3*10^6",
+         ["begin s := 0; a := 1;",
+          "  while a <= 3000 do",
+          "    b := 1;",
+          "    while b <= 1000 do",
+          "      x := a; y := b;",
+          "      while y <> 0 do r := x - x / y * y; x := y; y := r od;",
+          "      s := s + x; b := b + 1",
+          "    od;",
+          "    a := a + 1",
+          "  od;",
+          "  output(s)",
+          "end"],
+         """  long long s = 0, a = 1, b, x, y, r;
+  while (a <= 3000) {
+    b = 1;
+    while (b <= 1000) {
+      x = a; y = b;
+      while (y != 0) { r = x - x / y * y; x = y; y = r; }
+      s = s + x; b = b + 1;
+    }
+    a = a + 1;
+  }
+  printf("%lld\\n", s);"""),
+    # Products of values fixed outside the loops, and sums over counted loops.
+    Loop("8-deep nest 9^8",
+         ["begin s := 0; a := 0;",
+          "  while a < 9 do b := a + 2; c := 0;",
+          "   while c < 9 do d := c * 3; e := 0;",
+          "    while e < 9 do f := 0;",
+          "     while f < 9 do g := 0;",
+          "      while g < 9 do h := 0;",
+          "       while h < 9 do k := 0;",
+          "        while k < 9 do m := 0;",
+          "         while m < 9 do s := s + a * b + d * e - m; m := m + 1 od;",
+          "        k := k + 1 od;",
+          "       h := h + 1 od;",
+          "      g := g + 1 od;",
+          "     f := f + 1 od;",
+          "    e := e + 1 od;",
+          "   c := c + 1 od;",
+          "  a := a + 1 od;",
+          "  output(s)",
+          "end"],
+         """  long long s = 0, a = 0, b, c, d, e, f, g, h, k, m;
+  while (a < 9) { b = a + 2; c = 0;
+   while (c < 9) { d = c * 3; e = 0;
+    while (e < 9) { f = 0;
+     while (f < 9) { g = 0;
+      while (g < 9) { h = 0;
+       while (h < 9) { k = 0;
+        while (k < 9) { m = 0;
+         while (m < 9) { s = s + a * b + d * e - m; m = m + 1; }
+        k = k + 1; }
+       h = h + 1; }
+      g = g + 1; }
+     f = f + 1; }
+    e = e + 1; }
+   c = c + 1; }
+  a = a + 1; }
+  printf("%lld\\n", s);"""),
+    # A variable given its value once, before the loop, divides like a constant.
+    Loop("remainder by a set-once m 2*10^7",
+         ["begin m := 1000003; t := 1; s := 0; i := 0;",
+          "  while i < 20000000 do",
+          "    t := t * 7 + i; t := t - t / m * m; s := s + t;",
+          "    i := i + 1",
+          "  od;",
+          "  output(s)",
+          "end"],
+         """  long long m = 1000003, t = 1, s = 0, i = 0;
+  while (i < 20000000) {
+    t = t * 7 + i; t = t - t / m * m; s = s + t;
+    i = i + 1;
+  }
+  printf("%lld\\n", s);"""),
+    # q is positive inside its loop, so q / 8 is a shift; the loop over k is
+    # short and its bounds are constants.
+    Loop("known-positive, small loops 5*10^6",
+         ["begin s := 0; i := 1;",
+          "  while i <= 5000000 do",
+          "    q := i;",
+          "    while q > 0 do s := s + q - q / 8 * 8; q := q / 8 od;",
+          "    k := 0;",
+          "    while k < 4 do s := s + k * i; k := k + 1 od;",
+          "    i := i + 1",
+          "  od;",
+          "  output(s)",
+          "end"],
+         """  long long s = 0, i = 1, q, k;
+  while (i <= 5000000) {
+    q = i;
+    while (q > 0) { s = s + q - q / 8 * 8; q = q / 8; }
+    k = 0;
+    while (k < 4) { s = s + k * i; k = k + 1; }
+    i = i + 1;
+  }
+  printf("%lld\\n", s);"""),
+    # Nested choices on remainders by small constants.
+    Loop("remainders by 3, 5, 7 3*10^7",
+         ["begin c := 0; i := 0;",
+          "  while i < 30000000 do",
+          "    if i - i / 3 * 3 = 0 then c := c + 1 else",
+          "      if i - i / 5 * 5 = 0 then c := c + 2 else",
+          "        if i - i / 7 * 7 = 0 then c := c + 3 fi fi fi;",
+          "    i := i + 1",
+          "  od;",
+          "  output(c)",
+          "end"],
+         """  long long c = 0, i = 0;
+  while (i < 30000000) {
+    if (i - i / 3 * 3 == 0) c = c + 1; else
+      if (i - i / 5 * 5 == 0) c = c + 2; else
+        if (i - i / 7 * 7 == 0) c = c + 3;
+    i = i + 1;
+  }
+  printf("%lld\\n", c);"""),
+    # Unsigned in C, where the values wrap as ours do.
+    Loop("multiplication chains 3*10^7",
+         ["begin x := 1; s := 0; i := 0;",
+          "  while i < 30000000 do",
+          "    y := x * x * 3 * i; x := x * 5 + y * i * 7 + 1;",
+          "    s := s + x * y;",
+          "    i := i + 1",
+          "  od;",
+          "  output(s)",
+          "end"],
+         """  unsigned long long x = 1, s = 0, y;
+  long long i = 0;
+  while (i < 30000000) {
+    y = x * x * 3 * i; x = x * 5 + y * i * 7 + 1;
+    s = s + x * y;
+    i = i + 1;
+  }
+  printf("%lld\\n", (long long)s);"""),
     Loop("10^5 outputs to a pipe",
          ["begin i := 0;",
           "  while i < 100000 do output(i); i := i + 1 od",
@@ -268,7 +406,10 @@ def bench_loops(work, compilers, python):
     head += "".join(f" {'ours/' + n.replace('gcc ', ''):>9}" for n in names[1:])
     print(head)
     table = []
+    only = os.environ.get("BENCH_ONLY")
     for k, loop in enumerate(LOOPS):
+        if only and only not in loop.name:
+            continue
         exe = f"loop{k}.com"
         translate(work, loop.ours, exe)
         with open(os.path.join(work, f"loop{k}.c"), "w") as f:
@@ -346,7 +487,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tnkbench.") as work:
         for tool in TOOLS:
             shutil.copy(os.path.join(build, tool), work)
-        bench_translation(work, compilers)
+        if not os.environ.get("BENCH_ONLY"):
+            bench_translation(work, compilers)
         bench_loops(work, compilers, python)
 
 

@@ -71,9 +71,9 @@ struct Generator {
         case 0:
         case 1: return Leaf();
         case 2: return Node(RExpr::Neg, Expr(depth - 1));
-        case 3: { // a remainder: a - a / c * c
+        case 3: { // a remainder: a - a / c * c, c a constant or a part
             RExprPtr a = Expr(depth - 2);
-            RExprPtr c = Num(SpecialConstant(rng));
+            RExprPtr c = Chance(rng, 30) ? Expr(depth - 2) : Num(SpecialConstant(rng));
             RExprPtr q = Node(RExpr::Div, a, c);
             return Node(RExpr::Sub, a,
                         Chance(rng, 70) ? Node(RExpr::Mul, q, c) : Node(RExpr::Mul, c, q));

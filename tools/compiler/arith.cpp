@@ -162,8 +162,38 @@ void RemainderByPowerOfTwo(Assembler& as, Reg acc, int k) {
     as.Op(Alu::Sub, Operand::R(acc), Operand::R(RAX));
 }
 
-void Divide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
-            int div_zero) {
+namespace {
+
+// The division of 64-bit values that both lie in [0, 2^32) by the 32-bit
+// division, which takes a third less time; the divisor is a register, and
+// any other pair takes the wide path, out of line. The divisor 0 goes to the
+// stop at once; a zero in the high halves of both is tested in one step.
+void NarrowDivide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Reg divisor,
+                  int div_zero, Reg result, std::function<void(Assembler&)> wide) {
+    Load(as, RAX, dividend);
+    as.Mov(Operand::R(RDX), Operand::R(RAX));
+    as.Op(Alu::Or, Operand::R(RDX), Operand::R(divisor));
+    as.Shr(RDX, 32);
+    int wide_path = as.NewLabel(), back = as.NewLabel();
+    as.Jcc(Cc::Ne, wide_path);
+    as.Test(Operand::R(divisor), divisor);
+    as.Jcc(Cc::E, div_zero);
+    as.MovImm(RDX, 0);
+    as.Div32(divisor);
+    as.Mov(Operand::R(acc), Operand::R(result));
+    as.Bind(back);
+    cold.Add(as, [=, &cold](Assembler& a) {
+        a.Bind(wide_path);
+        wide(a);
+        a.Jmp(back);
+    });
+}
+
+// What a division by a register or memory leaves in acc: rax's quotient or
+// rdx's remainder; the divisors 0 and -1 go out of line, where -1 gives what
+// `by_minus_one` makes of the dividend.
+void WideDivide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
+                int div_zero, Reg result, std::function<void(Assembler&)> by_minus_one) {
     // divisor + 1 <= 1 as unsigned: the divisor is 0 or -1.
     if (divisor.IsReg()) {
         as.Lea(RDX, Mem{divisor.reg(), NoReg, 1, 1});
@@ -177,17 +207,43 @@ void Divide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand d
     Load(as, RAX, dividend);
     as.Cqo();
     as.Idiv(divisor);
-    as.Mov(Operand::R(acc), Operand::R(RAX));
+    as.Mov(Operand::R(acc), Operand::R(result));
     as.Bind(back);
-    // By -1 the processor would trap on INT64_MIN; negation wraps instead.
     cold.Add(as, [=](Assembler& a) {
         a.Bind(special);
         a.Op(Alu::Cmp, divisor, Operand::I(0));
         a.Jcc(Cc::E, div_zero);
-        if (!dividend.IsReg(acc)) Load(a, acc, dividend);
-        a.Neg(Operand::R(acc));
+        by_minus_one(a);
         a.Jmp(back);
     });
+}
+
+void DivideAndTake(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
+                   int div_zero, Reg result, std::function<void(Assembler&)> by_minus_one) {
+    // The dividend is in rax by the time the wide path starts.
+    if (divisor.IsReg() && !divisor.IsReg(RAX) && !divisor.IsReg(RDX))
+        return NarrowDivide(
+            as, cold, acc, dividend, divisor.reg(), div_zero, result, [=, &cold](Assembler& a) {
+                WideDivide(a, cold, acc, Operand::R(RAX), divisor, div_zero, result, by_minus_one);
+            });
+    WideDivide(as, cold, acc, dividend, divisor, div_zero, result, by_minus_one);
+}
+
+} // namespace
+
+void Divide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
+            int div_zero) {
+    // By -1 the processor would trap on INT64_MIN; negation wraps instead.
+    DivideAndTake(as, cold, acc, dividend, divisor, div_zero, RAX, [=](Assembler& a) {
+        if (!dividend.IsReg(acc)) Load(a, acc, dividend);
+        a.Neg(Operand::R(acc));
+    });
+}
+
+void TakeRemainder(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
+                   int div_zero) {
+    DivideAndTake(as, cold, acc, dividend, divisor, div_zero, RDX,
+                  [=](Assembler& a) { a.MovImm(acc, 0); });
 }
 
 } // namespace ternok::tools

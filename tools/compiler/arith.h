@@ -55,4 +55,9 @@ void RemainderByPowerOfTwo(Assembler& as, Reg acc, int k);
 void Divide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
             int div_zero);
 
+// acc = dividend - dividend / divisor * divisor, from the remainder idiv
+// leaves in rdx; by -1 it is 0. Operands as for Divide.
+void TakeRemainder(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
+                   int div_zero);
+
 } // namespace ternok::tools

@@ -185,6 +185,7 @@ void ExprGen::Binary(const Expr& e, Reg acc) {
         Into(*rem->a, acc);
         return RemainderByPowerOfTwo(as_, acc, rem->k);
     }
+    if (auto mod = MatchModulo(e)) return ModuloInto(*mod, acc);
     const Expr& l = *e.lhs;
     const Expr& r = *e.rhs;
     if (e.kind == ExprKind::Div && IsNum(r)) {
@@ -265,6 +266,39 @@ void ExprGen::Pair(const Expr& e, Reg acc) {
     as_.Push(acc);
     Into(second, acc);
     Apply(e, acc, Operand::Top(), !lhs_first);
+    as_.Pop(RDX);
+}
+
+// The dividend into acc and the divisor in place, in a register of its own,
+// or on the stack, as Pair does for a division.
+void ExprGen::ModuloInto(const Modulo& m, Reg acc) {
+    int stop = stops_.At(m.division->line);
+    if (InPlace(*m.a) && InPlace(*m.b)) {
+        Operand a = Place(*m.a);
+        return TakeRemainder(as_, cold_, acc, a, Place(*m.b), stop);
+    }
+    if (InPlace(*m.b)) {
+        Into(*m.a, acc);
+        return TakeRemainder(as_, cold_, acc, R(acc), Place(*m.b), stop);
+    }
+    bool a_first = Need(*m.a) >= Need(*m.b);
+    const Expr& second = a_first ? *m.b : *m.a;
+    Into(a_first ? *m.a : *m.b, acc);
+    if (FreeCount() >= Need(second)) {
+        Reg t = Alloc();
+        Into(second, t);
+        if (a_first)
+            TakeRemainder(as_, cold_, acc, R(acc), R(t), stop);
+        else
+            TakeRemainder(as_, cold_, acc, R(t), R(acc), stop);
+        return Free(t);
+    }
+    as_.Push(acc);
+    Into(second, acc);
+    if (a_first)
+        TakeRemainder(as_, cold_, acc, Operand::Top(), R(acc), stop);
+    else
+        TakeRemainder(as_, cold_, acc, R(acc), Operand::Top(), stop);
     as_.Pop(RDX);
 }
 

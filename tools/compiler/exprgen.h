@@ -70,6 +70,7 @@ class ExprGen {
     void Binary(const Expr& e, Reg acc);
     void LeafPair(const Expr& e, Reg acc);
     void Pair(const Expr& e, Reg acc);
+    void ModuloInto(const Modulo& m, Reg acc);
     void Apply(const Expr& op, Reg acc, Operand operand, bool acc_is_lhs);
     void DivideBy(Reg acc, int64_t d, int line);
     bool TakeCached(const Expr& e, Reg acc);

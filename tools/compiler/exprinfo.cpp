@@ -56,13 +56,33 @@ std::optional<Remainder> MatchRemainder(const Expr& e) {
     return std::nullopt;
 }
 
+std::optional<Modulo> MatchModulo(const Expr& e) {
+    if (e.kind != ExprKind::Sub || e.rhs->kind != ExprKind::Mul) return std::nullopt;
+    const Expr& product = *e.rhs;
+    for (const auto& [quotient, factor] : {std::pair{product.lhs.get(), product.rhs.get()},
+                                           {product.rhs.get(), product.lhs.get()}}) {
+        if (quotient->kind != ExprKind::Div || IsNum(*factor)) continue;
+        if (!Same(*quotient->rhs, *factor) || !Same(*quotient->lhs, *e.lhs)) continue;
+        return Modulo{e.lhs.get(), factor, quotient};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+int PairNeed(int l, int r) {
+    if (l == 0 || r == 0) return std::max({1, l, r});
+    return l == r ? l + 1 : std::max(l, r);
+}
+
+} // namespace
+
 int Need(const Expr& e) {
     if (IsLeaf(e)) return 0;
     if (auto rem = MatchRemainder(e)) return std::max(1, Need(*rem->a));
+    if (auto mod = MatchModulo(e)) return PairNeed(Need(*mod->a), Need(*mod->b));
     if (!e.rhs) return std::max(1, Need(*e.lhs));
-    int l = Need(*e.lhs), r = Need(*e.rhs);
-    if (l == 0 || r == 0) return std::max({1, l, r});
-    return l == r ? l + 1 : std::max(l, r);
+    return PairNeed(Need(*e.lhs), Need(*e.rhs));
 }
 
 // ---- Repeated parts ----
@@ -88,10 +108,14 @@ const std::string& Repeats::Key(const Expr& e) {
 
 // The evaluation computes a part the first time it is asked for and takes
 // it from a register afterwards, so only a first occurrence counts what is
-// inside it; a remainder pattern asks for its dividend once.
+// inside it; a remainder pattern asks for its dividend (and divisor) once.
 void Repeats::Add(const Expr& e) {
     if (IsLeaf(e) || ++counts_[Key(e)] > 1) return;
     if (auto rem = MatchRemainder(e)) return Add(*rem->a);
+    if (auto mod = MatchModulo(e)) {
+        Add(*mod->a);
+        return Add(*mod->b);
+    }
     Add(*e.lhs);
     if (e.rhs) Add(*e.rhs);
 }

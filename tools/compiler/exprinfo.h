@@ -31,6 +31,16 @@ struct Remainder {
 };
 std::optional<Remainder> MatchRemainder(const Expr& e);
 
+// a - a / b * b (or a - b * (a / b)) with b not a number: the remainder that
+// the division leaves beside its quotient. `division` is the a / b node,
+// whose row a division by zero names.
+struct Modulo {
+    const Expr* a;
+    const Expr* b;
+    const Expr* division;
+};
+std::optional<Modulo> MatchModulo(const Expr& e);
+
 // The registers evaluating `e` into one takes, counting that one; leaves
 // take none (Sethi and Ullman's numbering).
 int Need(const Expr& e);

@@ -412,6 +412,12 @@ void Assembler::Idiv(Operand divisor) {
     Note(start, Text("idiv", divisor));
 }
 
+void Assembler::Div32(Reg divisor) {
+    size_t start = Size();
+    Encode({0xF7}, 6, Operand::R(divisor), false);
+    Note(start, std::string("div ") + Names32[divisor]);
+}
+
 void Assembler::ImulWide(Operand factor) {
     size_t start = Size();
     Encode({0xF7}, 5, factor);

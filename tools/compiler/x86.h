@@ -98,6 +98,7 @@ class Assembler {
     void Neg(Operand dst);
     void Cqo();
     void Idiv(Operand divisor);    // rax = rdx:rax / divisor, signed
+    void Div32(Reg divisor);       // eax = edx:eax / divisor's low half, unsigned; edx the rest
     void ImulWide(Operand factor); // rdx:rax = rax * factor, signed
     void MulWide(Operand factor);  // rdx:rax = rax * factor, unsigned
     void Shl(Reg dst, int bits);

@@ -302,7 +302,8 @@ TEST(Inspect, TheListingShowsEachRowThenItsInstructions) {
         {"  ",
          {{"begin", with({"xor ebx,ebx"})},
           {"  x := 7;", {"mov ebx,0x7"}},
-          {"  output(x * 3)", {"lea rcx,[rbx+rbx*2]", "mov rax,rcx", "call"}},
+          // x is given 7 once, so x * 3 is 21 already.
+          {"  output(x * 3)", {"mov eax,0x15", "call"}},
           {"end", End}},
          "  x           rbx\n"},
         {"-O0",

@@ -94,5 +94,96 @@ class Remainders : public testing::TestWithParam<EdgeCase> {};
 TEST_P(Remainders, MatchThePlainCode) { ExpectBothForms(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Optimise, Remainders, testing::ValuesIn(RemainderCases), Name);
 
+// ---- Variables set once ----
+
+// A variable that one statement of the top level assigns, and no other, is
+// 0 before it and its value after it; any other assignment keeps it a
+// variable.
+const EdgeCase SetOnceCases[] = {
+    {"ReadBeforeAndAfter", {"begin output(m); m := 5; output(m * 2) end"}, "0\n10\n"},
+    {"ReadInItsOwnExpression", {"begin m := m + 3; output(m) end"}, "3\n"},
+    {"FromOthersSetOnce",
+     {"begin a := 3; b := a * a; c := b - a; output(c);", "  m := -9223372036854775807 - 1;",
+      "  n := m / -1; k := n * 2; output(n); output(k) end"},
+     "6\n-9223372036854775808\n0\n"},
+    {"AssignedAgainInALoop",
+     {"begin m := 5; i := 0;", "  while i < 2 do output(m); m := m + 1; i := i + 1 od end"},
+     "5\n6\n"},
+    {"OnlyAssignmentInsideALoop",
+     {"begin i := 0;", "  while i < 3 do output(m); m := 7; i := i + 1 od end"},
+     "0\n7\n7\n"},
+    {"OnlyAssignmentInsideAnIf",
+     {"begin i := 0;", "  while i < 2 do if i = 1 then m := 4 fi; output(m); i := i + 1 od end"},
+     "0\n4\n"},
+    {"NotANumber",
+     {"begin i := 0;", "  while i < 2 do i := i + 1 od;", "  m := i * 10; output(m + 1) end"},
+     "21\n"},
+    {"DividesByZeroAtItsRow", {"begin d := 0;", "  output(1);", "  output(5 / d) end"}, "1\n", 3},
+    {"ZeroDividedWhereTheLoopRuns",
+     {"begin d := 0; i := 0;", "  while i < 2 do", "    output(i);",
+      "    if i = 1 then output(7 - 7 / d * d) fi;", "    i := i + 1 od end"},
+     "0\n1\n",
+     4},
+};
+
+class SetOnce : public testing::TestWithParam<EdgeCase> {};
+TEST_P(SetOnce, MatchThePlainCode) { ExpectBothForms(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Optimise, SetOnce, testing::ValuesIn(SetOnceCases), Name);
+
+// ---- Value ranges ----
+
+// Divisions and remainders of values known never to be negative are shifts
+// and masks, and a divisor known to be neither 0 nor -1 is not tested; the
+// values next to them that are negative, or wrap, or may be 0, are not.
+const EdgeCase RangeCases[] = {
+    {"HalvingWhilePositive",
+     {"begin q := 1000;", "  while q > 0 do output(q - q / 8 * 8); output(q / 3); q := q / 8 od",
+      "end"},
+     "0\n333\n5\n41\n7\n5\n1\n0\n"},
+    {"HalvingWhileNegative",
+     {"begin q := -1000;", "  while q < 0 do output(q / 8); output(q - q / 8 * 8); q := q / 8 od",
+      "end"},
+     "-125\n0\n-15\n-5\n-1\n-7\n0\n-1\n"},
+    {"CounterThatWraps",
+     {"begin i := 9223372036854775806; c := 0;",
+      "  while c < 3 do output(i / 3); output(i - i / 4 * 4);",
+      "    i := i + 1; c := c + 1 od end"},
+     "3074457345618258602\n2\n3074457345618258602\n3\n-3074457345618258602\n0\n"},
+    {"BothSidesOfACondition",
+     {"begin x := 0 - 7; i := 0;", "  while i < 2 do",
+      "    if x > -1 then output(x / 2) else output(x / 2 - 100) fi;",
+      "    x := 7; i := i + 1 od end"},
+     "-103\n3\n"},
+    {"DivisorNeverZero",
+     {"begin i := 1;",
+      "  while i <= 3 do output(100 / i); output(100 - 100 / i * i); i := i + 1 od", "end"},
+     "100\n0\n50\n0\n33\n1\n"},
+    {"AroundTwoToThe32",
+     {"begin i := 1;", "  while i <= 3 do output(4294967295 / i); output(4294967296 / i);",
+      "    output(8589934592 - 8589934592 / (i + 4294967295) * (i + 4294967295));",
+      "    i := i + 1 od end"},
+     "4294967295\n4294967296\n0\n2147483647\n2147483648\n4294967295\n"
+     "1431655765\n1431655765\n4294967294\n"},
+    {"DivisorMinusOne",
+     {"begin m := -9223372036854775807 - 1; i := -1;",
+      "  while i <= 1 do output(m / i); output(m - m / i * i); i := i + 2 od end"},
+     "-9223372036854775808\n0\n-9223372036854775808\n0\n"},
+    {"BoundChangedInTheBody",
+     {"begin n := 5; i := 0;", "  while i < n do output(i / 2); n := n - 1; i := i + 1 od end"},
+     "0\n0\n1\n"},
+    {"LoopThatNeverRuns",
+     {"begin i := 10;", "  while i < 5 do i := i - 100 od;", "  output(i / 2) end"},
+     "5\n"},
+    {"DivisorThatReachesZero",
+     {"begin i := 3;", "  while i >= 0 do output(12 / i); output(12 - 12 / i * i); i := i - 1 od",
+      "end"},
+     "4\n0\n6\n0\n12\n0\n",
+     2},
+};
+
+class Ranges : public testing::TestWithParam<EdgeCase> {};
+TEST_P(Ranges, MatchThePlainCode) { ExpectBothForms(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Optimise, Ranges, testing::ValuesIn(RangeCases), Name);
+
 } // namespace
 } // namespace tooltest

@@ -120,14 +120,16 @@ void RoundingBias(Assembler& as, Reg acc, int k) {
 
 } // namespace
 
-void DivideByConstant(Assembler& as, Reg acc, int64_t d) {
+void DivideByConstant(Assembler& as, Reg acc, int64_t d, bool never_negative) {
     if (d == 1) return;
     if (d == -1) return as.Neg(Operand::R(acc));
     uint64_t magnitude = Magnitude(d);
     if (std::has_single_bit(magnitude)) {
         int k = std::countr_zero(magnitude);
-        RoundingBias(as, acc, k);
-        as.Op(Alu::Add, Operand::R(acc), Operand::R(RDX));
+        if (!never_negative) {
+            RoundingBias(as, acc, k);
+            as.Op(Alu::Add, Operand::R(acc), Operand::R(RDX));
+        }
         as.Sar(acc, k);
         if (d < 0) as.Neg(Operand::R(acc));
         return;
@@ -140,6 +142,7 @@ void DivideByConstant(Assembler& as, Reg acc, int64_t d) {
     if (magic.shift > 0) as.Sar(RDX, magic.shift);
     // One more when the estimate was rounded down: for a positive divisor,
     // when the dividend is negative, which is known early.
+    if (d > 0 && never_negative) return as.Mov(Operand::R(acc), Operand::R(RDX));
     if (d > 0) {
         as.Sar(acc, 63);
         as.Op(Alu::Sub, Operand::R(RDX), Operand::R(acc));
@@ -150,7 +153,13 @@ void DivideByConstant(Assembler& as, Reg acc, int64_t d) {
     as.Op(Alu::Add, Operand::R(acc), Operand::R(RDX));
 }
 
-void RemainderByPowerOfTwo(Assembler& as, Reg acc, int k) {
+void RemainderByPowerOfTwo(Assembler& as, Reg acc, int k, bool never_negative) {
+    if (never_negative && k <= 31)
+        return as.Op(Alu::And, Operand::R(acc), Operand::I((int64_t{1} << k) - 1));
+    if (never_negative) {
+        as.Shl(acc, 64 - k);
+        return as.Shr(acc, 64 - k);
+    }
     RoundingBias(as, acc, k);
     as.Lea(RAX, Mem{acc, RDX, 1, 0});
     if (k <= 31) {
@@ -169,19 +178,25 @@ namespace {
 // any other pair takes the wide path, out of line. The divisor 0 goes to the
 // stop at once; a zero in the high halves of both is tested in one step.
 void NarrowDivide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Reg divisor,
-                  int div_zero, Reg result, std::function<void(Assembler&)> wide) {
+                  int div_zero, Reg result, DivisionFacts facts,
+                  std::function<void(Assembler&)> wide) {
     Load(as, RAX, dividend);
-    as.Mov(Operand::R(RDX), Operand::R(RAX));
-    as.Op(Alu::Or, Operand::R(RDX), Operand::R(divisor));
-    as.Shr(RDX, 32);
     int wide_path = as.NewLabel(), back = as.NewLabel();
-    as.Jcc(Cc::Ne, wide_path);
-    as.Test(Operand::R(divisor), divisor);
-    as.Jcc(Cc::E, div_zero);
+    if (!facts.narrow) {
+        as.Mov(Operand::R(RDX), Operand::R(RAX));
+        as.Op(Alu::Or, Operand::R(RDX), Operand::R(divisor));
+        as.Shr(RDX, 32);
+        as.Jcc(Cc::Ne, wide_path);
+    }
+    if (facts.zero_or_minus_one) {
+        as.Test(Operand::R(divisor), divisor);
+        as.Jcc(Cc::E, div_zero);
+    }
     as.MovImm(RDX, 0);
     as.Div32(divisor);
     as.Mov(Operand::R(acc), Operand::R(result));
     as.Bind(back);
+    if (facts.narrow) return;
     cold.Add(as, [=, &cold](Assembler& a) {
         a.Bind(wide_path);
         wide(a);
@@ -193,7 +208,14 @@ void NarrowDivide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Reg
 // rdx's remainder; the divisors 0 and -1 go out of line, where -1 gives what
 // `by_minus_one` makes of the dividend.
 void WideDivide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
-                int div_zero, Reg result, std::function<void(Assembler&)> by_minus_one) {
+                int div_zero, Reg result, DivisionFacts facts,
+                std::function<void(Assembler&)> by_minus_one) {
+    if (!facts.zero_or_minus_one) {
+        Load(as, RAX, dividend);
+        as.Cqo();
+        as.Idiv(divisor);
+        return as.Mov(Operand::R(acc), Operand::R(result));
+    }
     // divisor + 1 <= 1 as unsigned: the divisor is 0 or -1.
     if (divisor.IsReg()) {
         as.Lea(RDX, Mem{divisor.reg(), NoReg, 1, 1});
@@ -219,30 +241,32 @@ void WideDivide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Opera
 }
 
 void DivideAndTake(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
-                   int div_zero, Reg result, std::function<void(Assembler&)> by_minus_one) {
+                   int div_zero, Reg result, DivisionFacts facts,
+                   std::function<void(Assembler&)> by_minus_one) {
     // The dividend is in rax by the time the wide path starts.
     if (divisor.IsReg() && !divisor.IsReg(RAX) && !divisor.IsReg(RDX))
-        return NarrowDivide(
-            as, cold, acc, dividend, divisor.reg(), div_zero, result, [=, &cold](Assembler& a) {
-                WideDivide(a, cold, acc, Operand::R(RAX), divisor, div_zero, result, by_minus_one);
-            });
-    WideDivide(as, cold, acc, dividend, divisor, div_zero, result, by_minus_one);
+        return NarrowDivide(as, cold, acc, dividend, divisor.reg(), div_zero, result, facts,
+                            [=, &cold](Assembler& a) {
+                                WideDivide(a, cold, acc, Operand::R(RAX), divisor, div_zero, result,
+                                           facts, by_minus_one);
+                            });
+    WideDivide(as, cold, acc, dividend, divisor, div_zero, result, facts, by_minus_one);
 }
 
 } // namespace
 
 void Divide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
-            int div_zero) {
+            int div_zero, DivisionFacts facts) {
     // By -1 the processor would trap on INT64_MIN; negation wraps instead.
-    DivideAndTake(as, cold, acc, dividend, divisor, div_zero, RAX, [=](Assembler& a) {
+    DivideAndTake(as, cold, acc, dividend, divisor, div_zero, RAX, facts, [=](Assembler& a) {
         if (!dividend.IsReg(acc)) Load(a, acc, dividend);
         a.Neg(Operand::R(acc));
     });
 }
 
 void TakeRemainder(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
-                   int div_zero) {
-    DivideAndTake(as, cold, acc, dividend, divisor, div_zero, RDX,
+                   int div_zero, DivisionFacts facts) {
+    DivideAndTake(as, cold, acc, dividend, divisor, div_zero, RDX, facts,
                   [=](Assembler& a) { a.MovImm(acc, 0); });
 }
 

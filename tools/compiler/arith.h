@@ -43,21 +43,29 @@ void SubtractFrom(Assembler& as, Reg acc, Operand src);
 void MultiplyByConstant(Assembler& as, Reg acc, Operand src, int64_t c);
 
 // acc = acc / d for d other than 0: shifts with the sign fix for ±2^k, a
-// multiplication by the reciprocal for other constants.
-void DivideByConstant(Assembler& as, Reg acc, int64_t d);
+// multiplication by the reciprocal for other constants; without the fixes
+// for negative values when acc is known never to be negative.
+void DivideByConstant(Assembler& as, Reg acc, int64_t d, bool never_negative = false);
 
-// acc = acc - acc / 2^k * 2^k, for 1 <= k <= 63.
-void RemainderByPowerOfTwo(Assembler& as, Reg acc, int k);
+// acc = acc - acc / 2^k * 2^k, for 1 <= k <= 63: a mask alone when acc is
+// known never to be negative.
+void RemainderByPowerOfTwo(Assembler& as, Reg acc, int k, bool never_negative = false);
+
+// What is known of a division's operands beforehand (ranges.h).
+struct DivisionFacts {
+    bool zero_or_minus_one = true; // the divisor can be 0 or -1
+    bool narrow = false;           // both lie in [0, 2^32)
+};
 
 // acc = dividend / divisor, where the divisor is a register (acc itself too)
 // or memory and the dividend anything. The divisors 0 and -1 are caught by
 // one test and handled out of line.
 void Divide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
-            int div_zero);
+            int div_zero, DivisionFacts facts = {});
 
 // acc = dividend - dividend / divisor * divisor, from the remainder idiv
 // leaves in rdx; by -1 it is 0. Operands as for Divide.
 void TakeRemainder(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Operand divisor,
-                   int div_zero);
+                   int div_zero, DivisionFacts facts = {});
 
 } // namespace ternok::tools

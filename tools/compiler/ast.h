@@ -16,6 +16,9 @@ struct Expr {
     int var = 0;                    // Var: index into Program::vars
     std::unique_ptr<Expr> lhs, rhs; // Neg has lhs only
     int line = 0, col = 0;          // Var: its name; Add to Div: the operator (1-based)
+    // Var: the values it can hold where it is read, as the optimisation that
+    // follows value ranges found them (ranges.h); all values until then.
+    int64_t lo = INT64_MIN, hi = INT64_MAX;
 };
 using ExprPtr = std::unique_ptr<Expr>;
 

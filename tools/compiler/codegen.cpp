@@ -7,6 +7,8 @@
 #include "compiler/arith.h"
 #include "compiler/exprgen.h"
 #include "compiler/exprinfo.h"
+#include "compiler/optimise.h"
+#include "compiler/ranges.h"
 #include "compiler/runtime.h"
 #include "compiler/x86.h"
 
@@ -199,7 +201,7 @@ class Generator {
             expr_->Into(e, dst.reg());
         } else if (Chains(e, var)) {
             Accumulate(e, var, dst.reg());
-        } else {
+        } else if (!SelfPlusOrMinus(e, var, dst.reg())) {
             Reg t = expr_->Alloc();
             expr_->Into(e, t);
             as_.Mov(dst, R(t));
@@ -208,13 +210,27 @@ class Generator {
         expr_->Forget(var);
     }
 
+    // v := v ± x, where x reads v too: x aside, then one step on v.
+    bool SelfPlusOrMinus(const Expr& e, int var, Reg acc) {
+        if (e.kind != ExprKind::Add && e.kind != ExprKind::Sub) return false;
+        auto is_self = [&](const Expr& x) { return x.kind == ExprKind::Var && x.var == var; };
+        const Expr* other = is_self(*e.lhs) ? e.rhs.get() : nullptr;
+        if (!other && e.kind == ExprKind::Add && is_self(*e.rhs)) other = e.lhs.get();
+        if (!other) return false;
+        Reg t = expr_->Alloc();
+        expr_->Into(*other, t);
+        as_.Op(e.kind == ExprKind::Add ? Alu::Add : Alu::Sub, R(acc), R(t));
+        expr_->Free(t);
+        return true;
+    }
+
     // v := v op ... in v's register, as Chains() allows.
     void Accumulate(const Expr& e, int var, Reg acc) {
         if (e.kind == ExprKind::Var) return;
         if (AccumulateSum(e, var, acc) || AccumulateScaled(e, var, acc)) return;
         if (auto rem = MatchRemainder(e)) {
             Accumulate(*rem->a, var, acc);
-            return RemainderByPowerOfTwo(as_, acc, rem->k);
+            return RemainderByPowerOfTwo(as_, acc, rem->k, RangeOf(*rem->a).lo >= 0);
         }
         if (e.kind == ExprKind::Neg) {
             Accumulate(*e.lhs, var, acc);
@@ -397,7 +413,8 @@ class Generator {
 } // namespace
 
 MachineCode GenerateCode(const Program& program, int64_t data_addr) {
-    return Generator(program, data_addr).Run();
+    Program optimised = Optimise(program);
+    return Generator(optimised, data_addr).Run();
 }
 
 } // namespace ternok::tools

@@ -4,6 +4,8 @@
 #include <bit>
 #include <utility>
 
+#include "compiler/ranges.h"
+
 namespace ternok::tools {
 
 namespace {
@@ -183,14 +185,14 @@ void ExprGen::Compute(const Expr& e, Reg acc) {
 void ExprGen::Binary(const Expr& e, Reg acc) {
     if (auto rem = MatchRemainder(e)) {
         Into(*rem->a, acc);
-        return RemainderByPowerOfTwo(as_, acc, rem->k);
+        return RemainderByPowerOfTwo(as_, acc, rem->k, RangeOf(*rem->a).lo >= 0);
     }
     if (auto mod = MatchModulo(e)) return ModuloInto(*mod, acc);
     const Expr& l = *e.lhs;
     const Expr& r = *e.rhs;
     if (e.kind == ExprKind::Div && IsNum(r)) {
         Into(l, acc);
-        return DivideBy(acc, r.value, e.line);
+        return DivideBy(acc, e);
     }
     if (e.kind == ExprKind::Mul && (IsNum(l) || IsNum(r))) {
         const Expr& other = IsNum(r) ? l : r;
@@ -244,7 +246,7 @@ void ExprGen::LeafPair(const Expr& e, Reg acc) {
         Load(as_, acc, a);
         return SubtractFrom(as_, acc, b);
     case ExprKind::Mul: Load(as_, acc, a); return as_.Imul(acc, b);
-    default: return Divide(as_, cold_, acc, a, b, stops_.At(e.line));
+    default: return Divide(as_, cold_, acc, a, b, stops_.At(e.line), Facts(*e.lhs, *e.rhs));
     }
 }
 
@@ -273,13 +275,14 @@ void ExprGen::Pair(const Expr& e, Reg acc) {
 // or on the stack, as Pair does for a division.
 void ExprGen::ModuloInto(const Modulo& m, Reg acc) {
     int stop = stops_.At(m.division->line);
+    DivisionFacts facts = Facts(*m.a, *m.b);
     if (InPlace(*m.a) && InPlace(*m.b)) {
         Operand a = Place(*m.a);
-        return TakeRemainder(as_, cold_, acc, a, Place(*m.b), stop);
+        return TakeRemainder(as_, cold_, acc, a, Place(*m.b), stop, facts);
     }
     if (InPlace(*m.b)) {
         Into(*m.a, acc);
-        return TakeRemainder(as_, cold_, acc, R(acc), Place(*m.b), stop);
+        return TakeRemainder(as_, cold_, acc, R(acc), Place(*m.b), stop, facts);
     }
     bool a_first = Need(*m.a) >= Need(*m.b);
     const Expr& second = a_first ? *m.b : *m.a;
@@ -288,17 +291,17 @@ void ExprGen::ModuloInto(const Modulo& m, Reg acc) {
         Reg t = Alloc();
         Into(second, t);
         if (a_first)
-            TakeRemainder(as_, cold_, acc, R(acc), R(t), stop);
+            TakeRemainder(as_, cold_, acc, R(acc), R(t), stop, facts);
         else
-            TakeRemainder(as_, cold_, acc, R(t), R(acc), stop);
+            TakeRemainder(as_, cold_, acc, R(t), R(acc), stop, facts);
         return Free(t);
     }
     as_.Push(acc);
     Into(second, acc);
     if (a_first)
-        TakeRemainder(as_, cold_, acc, Operand::Top(), R(acc), stop);
+        TakeRemainder(as_, cold_, acc, Operand::Top(), R(acc), stop, facts);
     else
-        TakeRemainder(as_, cold_, acc, R(acc), Operand::Top(), stop);
+        TakeRemainder(as_, cold_, acc, R(acc), Operand::Top(), stop, facts);
     as_.Pop(RDX);
 }
 
@@ -314,17 +317,24 @@ void ExprGen::Apply(const Expr& op, Reg acc, Operand operand, bool acc_is_lhs) {
             return MultiplyByConstant(as_, acc, R(acc), operand.value);
         return as_.Imul(acc, operand);
     default:
-        if (acc_is_lhs && operand.kind == Operand::Immediate)
-            return DivideBy(acc, operand.value, op.line);
-        if (acc_is_lhs) return Divide(as_, cold_, acc, R(acc), operand, stops_.At(op.line));
-        return Divide(as_, cold_, acc, operand, R(acc), stops_.At(op.line));
+        if (acc_is_lhs && operand.kind == Operand::Immediate) return DivideBy(acc, op);
+        if (acc_is_lhs)
+            return Divide(as_, cold_, acc, R(acc), operand, stops_.At(op.line),
+                          Facts(*op.lhs, *op.rhs));
+        return Divide(as_, cold_, acc, operand, R(acc), stops_.At(op.line),
+                      Facts(*op.lhs, *op.rhs));
     }
 }
 
 // A division by the constant 0 goes straight to the stop of its row.
-void ExprGen::DivideBy(Reg acc, int64_t d, int line) {
-    if (d == 0) return as_.Jmp(stops_.At(line));
-    DivideByConstant(as_, acc, d);
+void ExprGen::DivideBy(Reg acc, const Expr& division) {
+    int64_t d = division.rhs->value;
+    if (d == 0) return as_.Jmp(stops_.At(division.line));
+    DivideByConstant(as_, acc, d, RangeOf(*division.lhs).lo >= 0);
+}
+
+DivisionFacts ExprGen::Facts(const Expr& dividend, const Expr& divisor) {
+    return {MayBeZeroOrMinusOne(divisor), BothNarrow(dividend, divisor)};
 }
 
 bool ExprGen::AddScaled(Reg acc, const Expr& other) {

@@ -72,7 +72,9 @@ class ExprGen {
     void Pair(const Expr& e, Reg acc);
     void ModuloInto(const Modulo& m, Reg acc);
     void Apply(const Expr& op, Reg acc, Operand operand, bool acc_is_lhs);
-    void DivideBy(Reg acc, int64_t d, int line);
+    // By the number on the division's right; a division by 0 goes to its stop.
+    void DivideBy(Reg acc, const Expr& division);
+    static DivisionFacts Facts(const Expr& dividend, const Expr& divisor);
     bool TakeCached(const Expr& e, Reg acc);
     // A variable, a number or a kept part: an operand as it stands. Place
     // counts one use of a kept part; ReleaseUsed frees what has no use left,

@@ -1,0 +1,29 @@
+// The optimisations, each a rewrite of the program tree in a file of its
+// own, run in the order below before the code generator (codegen.h) sees
+// the tree. Each keeps what the program prints and where a division by zero
+// stops it, row included; none of them moves a statement to another row.
+// The plain code (-O0) is made from the tree as the parser left it.
+//
+//   set_once.cpp     variables given a constant once: their reads as numbers
+//   closed_form.cpp  counted loops that only sum: their final values at once
+//   unroll.cpp       short loops of constant bounds: the rounds one after another
+//   hoist.cpp        parts of a loop's body that no round changes: computed before it
+//   ranges.cpp       the values each variable can hold where it is read
+#pragma once
+
+#include "compiler/ast.h"
+
+namespace ternok::tools {
+
+// The program, optimised; `program` itself is left as it is.
+Program Optimise(const Program& program);
+
+// ---- The passes, in the order Optimise runs them ----
+
+void SubstituteSetOnce(Program& program);
+void CloseCountedLoops(Program& program);
+void UnrollShortLoops(Program& program);
+void HoistInvariants(Program& program);
+void FindRanges(Program& program);
+
+} // namespace ternok::tools

@@ -1,8 +1,8 @@
 // The help window: the keys, the menu items, the files (what Run and the
-// commands that discard a text leave, and where the tools must be) and the
-// teaching language, on one screen. It is the largest window that fits: the
-// version on its top border, the key prompt on its bottom border, the
-// language in two columns.
+// commands that discard a text leave, where the tools must be, how one of
+// one's own is checked) and the teaching language, on one screen. It is the
+// largest window that fits: the version on its top border, the key prompt
+// on its bottom border, the language in two columns.
 #include <string_view>
 
 #include "commands/commands.h"
@@ -23,8 +23,8 @@ struct HelpLine {
 };
 
 // Top to bottom: editing keys and the menu (black), the menu items (light
-// blue), the files: what a Run and a discarded text leave, and where the
-// tools must be (red), the language (blue). One line is left free.
+// blue), the files: what a Run and a discarded text leave, where the tools
+// must be and how one of one's own is checked (red), the language (blue).
 constexpr HelpLine HelpText[] = {
     {0, "Enter разбивает строку, Backspace стирает символ слева или сливает строки."_cp},
     {0, "Русские буквы не набираются: раскладку клавиатуры смените на латинскую."_cp},
@@ -38,6 +38,7 @@ constexpr HelpLine HelpText[] = {
     {4, "(потом ИМЯ.save.1 ...): его открывает Чтение, как любой файл."_cp},
     {4, "Трансляторы preproc.exe, scaner.exe, compiler.exe и примеры (Summa, Factor,"_cp},
     {4, "Primes, Fibo, Nod .tnk) - в текущем каталоге; его дает ternok-workspace DIR"_cp},
+    {4, "Свой транслятор на месте эталонного сверяет с ним ternok-check (PHASES.md)."_cp},
     {1, "Программа: begin оператор; ... end"_cp, "Имена: латинские буквы, цифры и _,"_cp},
     {1, "Присваивание: x := выражение"_cp, "но не ключевые слова."_cp},
     {1, "output(выражение) + перевод строки"_cp, "; перед end, od, fi и else можно."_cp},

@@ -14,12 +14,13 @@ expected_files() {
     [ "$1" = package ] && sfx=.gz
     echo bin/ternok
     echo bin/ternok-workspace
+    echo bin/ternok-check
     for t in "${TOOLS[@]}"; do echo "lib/ternok/$t"; done
     for e in "$REPO"/examples/*.tnk; do echo "share/ternok/examples/${e##*/}"; done
-    echo "share/man/man1/ternok.1$sfx"
-    echo "share/man/man1/ternok-workspace.1$sfx"
-    echo "share/man/ru/man1/ternok.1$sfx"
-    echo "share/man/ru/man1/ternok-workspace.1$sfx"
+    for e in ternok ternok-workspace ternok-check; do
+        echo "share/man/man1/$e.1$sfx"
+        echo "share/man/ru/man1/$e.1$sfx"
+    done
     echo share/doc/ternok/README.md
     echo share/doc/ternok/LANGUAGE.md
     echo share/doc/ternok/TRANSLATOR.md
@@ -35,7 +36,7 @@ check_layout() {
     [ "$kind" = package ] && sfx=.gz
     diff <(expected_files "$kind" | sort) <(cd "$root" && find . ! -type d | sed 's|^\./||' | sort) >&2 ||
         fail "$root does not hold exactly the expected files (< expected, > found)"
-    for f in bin/ternok bin/ternok-workspace "${TOOLS[@]/#/lib/ternok/}"; do
+    for f in bin/ternok bin/ternok-workspace bin/ternok-check "${TOOLS[@]/#/lib/ternok/}"; do
         [ -x "$root/$f" ] || fail "$f is not executable"
     done
     for e in "$REPO"/examples/*.tnk; do
@@ -50,7 +51,7 @@ check_layout() {
         sed 's/^ //; s/^\.$//') <(tail -n +5 "$REPO/LICENSE") >&2 ||
         fail "the licence in copyright is not LICENSE's (< copyright, > LICENSE)"
     # The Russian pages are UTF-8 and in Russian.
-    for f in ternok ternok-workspace; do
+    for f in ternok ternok-workspace ternok-check; do
         f=$root/share/man/ru/man1/$f.1$sfx
         if [ -n "$sfx" ]; then zcat "$f"; else cat "$f"; fi | iconv -f UTF-8 -t UTF-8 >/dev/null ||
             fail "$f is not UTF-8"
@@ -63,6 +64,8 @@ check_commands() {
     local root=$1 version=$2 scratch=$3 out status ws
     out=$("$root/bin/ternok" --version 2>&1) || fail "ternok --version failed"
     [ "$out" = "ternok $version" ] || fail "ternok --version says '$out'"
+    out=$("$root/bin/ternok-check" --version 2>&1) || fail "ternok-check --version failed"
+    [ "$out" = "ternok-check $version" ] || fail "ternok-check --version says '$out'"
     out=$("$root/bin/ternok-workspace" --version 2>&1) || fail "ternok-workspace --version failed"
     [ "$out" = "ternok-workspace $version" ] || fail "ternok-workspace --version says '$out'"
     out=$(LC_ALL=C.UTF-8 "$root/bin/ternok" --help) || fail "ternok --help failed"
@@ -82,6 +85,7 @@ check_commands() {
     out=$("$root/bin/ternok-workspace" "$ws") || fail "ternok-workspace failed"
     [ "$out" = "cd $(printf '%q' "$ws") && ternok" ] || fail "ternok-workspace says '$out'"
     check_workspace "$root" "$ws"
+    check_check "$root" "$ws"
 
     # Twice: a student's changed example stays, a stale link is renewed, a
     # file that is not a link is left alone with a word on stderr.
@@ -118,4 +122,20 @@ check_workspace() {
         [ ! -L "$ws/${e##*/}" ] && [ -w "$ws/${e##*/}" ] || fail "${e##*/} is not a writable copy"
         cmp -s "$e" "$ws/${e##*/}" || fail "${e##*/} was not copied"
     done
+}
+
+# The installed check finds the installed tools by itself; a student's
+# folder of links to them agrees, and a tool of their own that is not
+# there yet is named.
+check_check() {
+    local root=$1 ws=$2 out
+    out=$(cd "$ws" && "$root/bin/ternok-check") ||
+        fail "ternok-check on a fresh workspace: $out"
+    [[ $out == *"against the reference in $(realpath "$root/lib/ternok")"* ]] ||
+        fail "ternok-check did not find the installed tools: $out"
+    mkdir -p "$ws/mine" && printf '#!/bin/sh\nexit 0\n' >"$ws/mine/scaner.exe" &&
+        chmod +x "$ws/mine/scaner.exe" || fail "cannot write a scanner"
+    out=$("$root/bin/ternok-check" "$ws/mine")
+    [ $? -eq 1 ] && [[ $out == *"scaner.exe differs first"* ]] ||
+        fail "ternok-check passed a scanner that writes nothing: $out"
 }

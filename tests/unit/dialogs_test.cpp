@@ -171,9 +171,9 @@ TEST(Help, AWindowOnTheScreenWithItsLinesInside) {
 
 // What a student would otherwise have to guess: the examples and how to
 // open one, the keyboard layout, where the indicator's numbers come from,
-// how the tools get into a folder, where a discarded text and a program's
-// output are kept, how to stop a program, the version, and the language's
-// rules.
+// how the tools get into a folder and how one of one's own is checked,
+// where a discarded text and a program's output are kept, how to stop a
+// program, the version, and the language's rules.
 TEST(Help, TellsWhatAStudentWouldHaveToGuess) {
     RunWithKeys({}, [] {
         EditorScreen();
@@ -193,6 +193,7 @@ TEST(Help, TellsWhatAStudentWouldHaveToGuess) {
                              "столбец:строка",
                              "строку первой",
                              "ternok-workspace DIR",
+                             "сверяет с ним ternok-check",
                              "Новой, Чтением или Выходом без Записи",
                              "ИМЯ.save",
                              "ИМЯ.save.1",

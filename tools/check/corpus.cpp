@@ -1,0 +1,139 @@
+#include "check/corpus.h"
+
+#include "check/examples.h"
+#include "check/text.h"
+#include "common/tokens.h"
+
+namespace ternok::check {
+
+namespace {
+
+constexpr int RowWidth = 78;
+
+// The rows of a program text file, as Read takes them into the grid.
+std::vector<std::string> RowsOfFile(std::string_view file) {
+    std::vector<std::string> rows;
+    while (!file.empty()) {
+        size_t end = file.find('\n');
+        std::string_view row = file.substr(0, end);
+        file.remove_prefix(end == std::string_view::npos ? file.size() : end + 1);
+        if (row.starts_with('\r')) row.remove_prefix(1);
+        if (row.ends_with('\r')) row.remove_suffix(1);
+        if (file.empty() && row.empty()) break;
+        rows.emplace_back(row);
+    }
+    return rows;
+}
+
+// The executable's name the editor makes: the file name up to its first '.'.
+std::string ExecutableName(std::string_view file_name) {
+    return std::string(file_name.substr(0, file_name.find('.'))) + ".com";
+}
+
+// The token file the reference scanner would write for RowsOf501Tokens(), if
+// it wrote one: the compiler's own check of the count.
+std::string TokensOf(const std::vector<std::string>& rows) {
+    tools::TokenFile file;
+    file.lines = rows;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        int line = static_cast<int>(r) + 1;
+        if (rows[r] == "begin") file.tokens.push_back({tools::Kind::Begin, line, 1, ""});
+        if (rows[r] == "end") file.tokens.push_back({tools::Kind::End, line, 1, ""});
+        if (!rows[r].starts_with(';')) continue;
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            file.tokens.push_back({tools::Kind::Semicolon, line, static_cast<int>(c) + 1, ""});
+    }
+    return tools::WriteTokenFile(file);
+}
+
+// The rows as the reference preprocessor leaves a text without comments.
+std::string Lines(const std::vector<std::string>& rows) {
+    std::string lines;
+    for (const std::string& row : rows) lines += row + "\n";
+    return lines;
+}
+
+Case ForPhase(Phase phase, std::string title, Fault fault) {
+    Case c = TextCase(std::move(title), {"begin output(1) end"});
+    c.phase = phase;
+    c.fault = fault;
+    return c;
+}
+
+Case MadeByHand(Phase phase, std::string title, std::vector<std::string> rows, std::string input) {
+    Case c = TextCase(std::move(title), std::move(rows));
+    c.phase = phase;
+    c.input = std::move(input);
+    return c;
+}
+
+} // namespace
+
+Case TextCase(std::string title, std::vector<std::string> rows) {
+    Case c;
+    c.title = std::move(title);
+    c.rows = std::move(rows);
+    return c;
+}
+
+std::string ProgramText(const std::vector<std::string>& rows) {
+    std::string text;
+    for (const std::string& row : rows) {
+        text += row;
+        if (row.size() < RowWidth) text.append(RowWidth - row.size(), ' ');
+        text += "\n\r";
+    }
+    return text;
+}
+
+std::vector<Case> ExampleCases() {
+    std::vector<Case> cases;
+    for (const Example& e : Examples()) {
+        Case c = TextCase("the example " + std::string(e.name), RowsOfFile(e.bytes));
+        c.exe_name = ExecutableName(e.name);
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+std::vector<Case> FileFaultCases() {
+    std::vector<Case> cases;
+    for (Phase phase : Phases) {
+        PhaseFiles files = FilesOf(phase);
+        cases.push_back(ForPhase(phase, "no " + std::string(files.input), Fault::InputMissing));
+        std::string output = phase == Phase::Compiler ? "Zero.com" : files.output;
+        cases.push_back(ForPhase(phase, "a folder named " + output, Fault::OutputIsFolder));
+    }
+    cases.push_back(ForPhase(Phase::Compiler, "no FileName.tmp", Fault::NameMissing));
+    cases.push_back(ForPhase(Phase::Compiler, "an empty FileName.tmp", Fault::NameEmpty));
+    cases.push_back(ForPhase(Phase::Compiler, "a FileName.tmp of 80 bytes", Fault::NameTooLong));
+
+    // Inputs no phase before writes, as from a hand-made file.
+    std::vector<std::string> long_text(109);
+    long_text.front() = "begin";
+    long_text.back() = "end";
+    Case records = TextCase("a ProgText.tmp of 109 records", long_text);
+    records.phase = Phase::Preproc;
+    cases.push_back(records);
+    cases.push_back(MadeByHand(Phase::Scaner, "a Phase01.tmp of 109 lines (made by hand)",
+                               long_text, Lines(long_text)));
+    cases.push_back(MadeByHand(Phase::Compiler, "an empty Phase02.tmp (made by hand)", {}, ""));
+    std::vector<std::string> rows = RowsOf501Tokens();
+    cases.push_back(MadeByHand(Phase::Compiler, "a Phase02.tmp of 501 tokens (made by hand)", rows,
+                               TokensOf(rows)));
+    return cases;
+}
+
+std::vector<Case> BuildCorpus(CorpusCounts& counts) {
+    std::vector<Case> corpus = ExampleCases();
+    counts.examples = static_cast<int>(corpus.size());
+    std::vector<Case> faults = FaultCases();
+    counts.faults = static_cast<int>(faults.size());
+    std::vector<Case> file_faults = FileFaultCases();
+    counts.file_faults = static_cast<int>(file_faults.size());
+    for (auto* part : {&faults, &file_faults})
+        corpus.insert(corpus.end(), part->begin(), part->end());
+    return corpus;
+}
+
+} // namespace ternok::check

@@ -26,7 +26,8 @@ CXX_gcc := g++
 C_clang := clang
 CXX_clang := clang++
 
-.PHONY: all deps build test test-sanitize test-config fuzz run bench package fuzz-translator clean
+.PHONY: all deps build test test-sanitize test-config fuzz run bench package fuzz-translator \
+	fuzz-heap clean
 
 all: build
 
@@ -59,16 +60,28 @@ test-config: deps
 	@cd $(CONFIG_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The fuzzers, optimised and under AddressSanitizer and UndefinedBehavior-
-# Sanitizer, for FUZZ_SECONDS in all: three quarters to the editor's
-# fuzzers, one to the translator's random programs. A failing input is saved
+# Sanitizer, for FUZZ_SECONDS in all: half to the editor's fuzzers, a
+# quarter to a program's output under glibc's heap checks (fuzz-heap), a
+# quarter to the translator's random programs. A failing input is saved
 # under tests/fuzz/cases/, where the unit tests replay it.
 fuzz: DEPS := test
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERNOK_SANITIZE=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target ternok_fuzz
 	@share=$$(( $(FUZZ_SECONDS) / 4 )); \
-	$(FUZZ_BUILD)/tests/fuzz/ternok_fuzz --seconds $$(( $(FUZZ_SECONDS) - share )) && \
+	$(FUZZ_BUILD)/tests/fuzz/ternok_fuzz --seconds $$(( $(FUZZ_SECONDS) - 2 * share )) && \
+	$(MAKE) --no-print-directory fuzz-heap FUZZ_SECONDS=$$share && \
 	$(MAKE) --no-print-directory fuzz-translator FUZZ_SECONDS=$$share
+
+# A program's output through the release build under glibc's heap checks for
+# FUZZ_SECONDS: libvterm, which the sanitizers do not instrument, corrupts
+# its heap only where they are not (and a hang is caught by the time limit
+# of each input either way).
+fuzz-heap: DEPS := test
+fuzz-heap: TESTING := ON
+fuzz-heap: build
+	@tests/with_heap_checks.sh $(BUILD)/tests/fuzz/ternok_fuzz --seconds $(FUZZ_SECONDS) \
+	  child_output child_escapes
 
 # The editor starts in workspace/, beside the translator tools and a copy of
 # the examples, so its files do not litter the repository. The folder is made

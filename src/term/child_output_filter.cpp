@@ -103,49 +103,91 @@ bool TakesACell(uint32_t code) {
            (code >= 0x2500 && code < 0x2600) || code == 0xfffd;
 }
 
-// Leads of sequences of 2 to 6 bytes, as the parser takes them.
-int BytesAfterLead(uint8_t c) {
-    if (c >= 0xc0 && c < 0xe0) return 1;
-    if (c >= 0xe0 && c < 0xf0) return 2;
-    if (c >= 0xf0 && c < 0xf8) return 3;
-    if (c >= 0xf8 && c < 0xfc) return 4;
-    if (c >= 0xfc && c < 0xfe) return 5;
-    return 0;
+// The leads of well-formed UTF-8 and the range of the byte after each: no
+// overlong form, no surrogate, nothing beyond U+10FFFF. Every byte after
+// that lies in 0x80 to 0xbf.
+struct Lead {
+    uint8_t first, last; // the leads this row holds
+    uint8_t length;      // of the whole character
+    uint8_t low, high;   // of its second byte
+};
+constexpr Lead Leads[] = {
+    {0xc2, 0xdf, 2, 0x80, 0xbf}, {0xe0, 0xe0, 3, 0xa0, 0xbf}, {0xe1, 0xec, 3, 0x80, 0xbf},
+    {0xed, 0xed, 3, 0x80, 0x9f}, {0xee, 0xef, 3, 0x80, 0xbf}, {0xf0, 0xf0, 4, 0x90, 0xbf},
+    {0xf1, 0xf3, 4, 0x80, 0xbf}, {0xf4, 0xf4, 4, 0x80, 0x8f},
+};
+
+const Lead* LeadOf(uint8_t c) {
+    for (const Lead& lead : Leads)
+        if (c >= lead.first && c <= lead.last) return &lead;
+    return nullptr;
 }
 
-void TextByte(ChildOutputFilter& f, uint8_t c, Out& out) {
-    if (c < 0x80) { // ASCII; a character under way is cut short
-        f.utf8_left = 0;
-        f.repeatable = true;
-        return out.put(static_cast<char>(c));
-    }
-    if (c >= 0xc0) { // a lead; 0xfe and 0xff stand alone
-        f.utf8_left = static_cast<uint8_t>(BytesAfterLead(c));
-        f.utf8_lead = c;
-        f.code = c & (0x3fu >> f.utf8_left);
-        if (f.utf8_left == 0) f.repeatable = false;
-        return out.put(static_cast<char>(c));
-    }
-    if (f.utf8_left == 0) { // a continuation byte with nothing to continue
-        f.repeatable = false;
-        return out.put(static_cast<char>(c));
-    }
-    f.code = f.code << 6 | (c & 0x3f);
-    if (--f.utf8_left > 0) return out.put(static_cast<char>(c));
-    if (f.utf8_lead == 0xc2 && c < 0xa0) { // U+0080 to U+009F: a C1 control
+bool Continues(const ChildOutputFilter& f, uint8_t c) {
+    if (f.held_length > 1) return c >= 0x80 && c <= 0xbf;
+    const Lead* lead = LeadOf(f.held[0]);
+    return c >= lead->low && c <= lead->high;
+}
+
+// A byte that belongs to no well-formed character.
+void Replacement(ChildOutputFilter& f, Out& out) {
+    for (char c : {'\xef', '\xbf', '\xbd'}) out.put(c); // U+FFFD
+    f.repeatable = true;
+}
+
+// What is held of a character that never came whole: a replacement for
+// each byte.
+void DropHeld(ChildOutputFilter& f, Out& out) {
+    for (uint8_t i = 0; i < f.held_length; ++i) Replacement(f, out);
+    f.held_length = 0;
+}
+
+uint32_t Decode(const uint8_t* bytes, int length) {
+    uint32_t code = bytes[0] & (0x7fu >> length);
+    for (int i = 1; i < length; ++i) code = code << 6 | (bytes[i] & 0x3fu);
+    return code;
+}
+
+void WholeCharacter(ChildOutputFilter& f, uint8_t last, Out& out) {
+    uint8_t bytes[MaxHeldBytes + 1];
+    int length = f.held_length + 1;
+    std::copy(f.held, f.held + f.held_length, bytes);
+    bytes[f.held_length] = last;
+    f.held_length = 0;
+    uint32_t code = Decode(bytes, length);
+    if (code < 0xa0) { // U+0080 to U+009F: a C1 control
         f.repeatable = true;
         return out.put('?');
     }
-    f.repeatable = TakesACell(f.code);
-    out.put(static_cast<char>(c));
+    for (int i = 0; i < length; ++i) out.put(static_cast<char>(bytes[i]));
+    f.repeatable = TakesACell(code);
 }
 
-// Printable ASCII outside any sequence goes on as it is, each byte as
-// TextByte takes it.
+void TextByte(ChildOutputFilter& f, uint8_t c, Out& out) {
+    if (f.held_length > 0) {
+        if (Continues(f, c)) {
+            if (--f.held_left == 0) return WholeCharacter(f, c, out);
+            f.held[f.held_length++] = c;
+            return;
+        }
+        DropHeld(f, out); // and c stands on its own
+    }
+    if (c < 0x80) {
+        f.repeatable = true;
+        return out.put(static_cast<char>(c));
+    }
+    const Lead* lead = LeadOf(c);
+    if (lead == nullptr) return Replacement(f, out);
+    f.held[0] = c;
+    f.held_length = 1;
+    f.held_left = static_cast<uint8_t>(lead->length - 1);
+}
+
+// Printable ASCII outside any sequence, with no character under way, goes
+// on as it is, each byte as TextByte takes it.
 void PlainText(ChildOutputFilter& f, const char* text, std::size_t n, Out& out) {
     std::memcpy(out.p + out.n, text, n);
     out.n += n;
-    f.utf8_left = 0;
     f.repeatable = true;
 }
 
@@ -217,7 +259,8 @@ void Control(ChildOutputFilter& f, uint8_t c, Out& out) {
 
 void Byte(ChildOutputFilter& f, uint8_t c, Out& out) {
     if (c == 0 || c == Del) return;
-    if (c == Can || c == Sub) { // cancel whatever sequence is under way
+    if (c < 0x20) DropHeld(f, out); // a control cuts a character short
+    if (c == Can || c == Sub) {     // cancel whatever sequence is under way
         f.state = State::Normal;
         f.have_digits = false;
         return out.put(static_cast<char>(c));
@@ -251,7 +294,8 @@ FilterStep FilterChildOutput(ChildOutputFilter& filter, const char* in, std::siz
     if (filter.state == State::String || filter.state == State::StringEscape)
         filter.dcs_broken = true;
     for (std::size_t i = 0; i < taken;) {
-        if (std::size_t run = filter.state == State::Normal ? PrintableRun(in + i, taken - i) : 0) {
+        bool plain = filter.state == State::Normal && filter.held_length == 0;
+        if (std::size_t run = plain ? PrintableRun(in + i, taken - i) : 0) {
             PlainText(filter, in + i, run, o);
             i += run;
         } else {

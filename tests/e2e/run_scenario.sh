@@ -27,6 +27,9 @@
 #                        who writes anyway, read-only bind mounts in a mount
 #                        namespace of the editor's own; skips the scenario
 #                        where neither can be had
+#   heap_checks          the next starts under glibc's heap checks
+#                        (tests/with_heap_checks.sh): a heap corrupted
+#                        anywhere, in libvterm too, ends the editor
 #   expect_redrawn_alike wait until the screen is still, then check that
 #                        drawing it whole again (the pane resized and back)
 #                        gives the same cells, colours and attributes
@@ -121,6 +124,7 @@ TERNOK_TERM=""
 use_term() { TERNOK_TERM=$1; }
 
 TERNOK_WRAP="" # what the editor is started through, before its environment
+heap_checks() { TERNOK_WRAP="${TERNOK_WRAP:+$TERNOK_WRAP }'$REPO/tests/with_heap_checks.sh'"; }
 read_only() {
     local dir
     if [ "$(id -u)" != 0 ]; then

@@ -1,9 +1,11 @@
 // The child-output fuzzer: random and mutated terminal output (valid and
 // broken sequences, UTF-8 and invalid bytes, huge parameter lists, long
-// strings) through the interpreter of a program's output, cut into writes
-// in several ways. Nothing may crash or read beyond what it was given (the
-// sanitizers watch that), the cursors stay on the 80x25 screen, every cell
-// keeps a colour the screen can show, and memory stays bounded.
+// strings, escape-heavy streams) through the interpreter of a program's
+// output, cut into writes in several ways. Nothing may crash, hang or read
+// beyond what it was given (the sanitizers watch that; libvterm, which they
+// do not instrument, is watched by glibc's heap checks in the release
+// build), the cursors stay on the 80x25 screen, every cell keeps a colour
+// the screen can show, and memory stays bounded.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -143,6 +145,39 @@ std::string Token(Rng& rng) {
     }
 }
 
+// Escape-heavy streams: short pieces side by side, most of them an escape or
+// a byte beyond ASCII, so that sequences cut each other short, characters
+// are cut by sequences and controls (and completed after them), and
+// character sets change in between.
+std::string EscapeHeavyToken(Rng& rng) {
+    static const char controls[] = "\r\n\b\t\x0e\x0f\x18\x1a\x1b";
+    static const char escapes[] = "78DEHMNOZcno=>";
+    static const char finals[] = "@ABCDEFGHIJKLMPSTXZ`abdeghlmnpqrsu";
+    auto any = [&](uint32_t lo, uint32_t hi) { return static_cast<char>(rng.between(lo, hi)); };
+    switch (rng.below(10)) {
+    case 0: return {'\x1b', any(0x20, 0x7e)};
+    case 1: return {'\x1b', escapes[rng.below(sizeof escapes - 1)]};
+    case 2: return {'\x1b', "()*+"[rng.below(4)], "0AB"[rng.below(3)]}; // a character set
+    case 3: {
+        std::string s = "\x1b[";
+        if (rng.chance(50)) s += std::to_string(rng.below(30));
+        return s + (rng.chance(80) ? finals[rng.below(sizeof finals - 1)] : any(0x40, 0x7e));
+    }
+    case 4: return {any(0xc0, 0xff)};                  // a lead
+    case 5: return {any(0x80, 0xbf)};                  // a continuation, a raw C1 byte
+    case 6: return {any(0xc2, 0xcd), any(0x80, 0xbf)}; // C1 controls, combining marks
+    case 7: return {controls[rng.below(sizeof controls - 1)]};
+    case 8: return std::string(rng.between(1, 3), any(0x20, 0x7e));
+    default: return Text(rng);
+    }
+}
+
+Bytes EscapeHeavy(Rng& rng) {
+    Bytes out;
+    for (uint32_t i = rng.between(2, 30); i > 0; --i) out += EscapeHeavyToken(rng);
+    return out;
+}
+
 Bytes NewOutput(Rng& rng) {
     Bytes out;
     int tokens = static_cast<int>(rng.between(1, 200));
@@ -154,7 +189,9 @@ Bytes NewOutput(Rng& rng) {
     return out;
 }
 
-Bytes Mutated(Rng& rng, Bytes b) {
+using MakeToken = std::string (*)(Rng&);
+
+Bytes Mutated(Rng& rng, Bytes b, MakeToken token) {
     int changes = static_cast<int>(rng.between(1, 10));
     for (int i = 0; i < changes; ++i) {
         std::size_t at = b.empty() ? 0 : rng.below(static_cast<uint32_t>(b.size()));
@@ -162,7 +199,7 @@ Bytes Mutated(Rng& rng, Bytes b) {
         case 0:
             if (!b.empty()) b[at] = static_cast<char>(rng.below(256));
             break;
-        case 1: b.insert(at, Token(rng)); break;
+        case 1: b.insert(at, token(rng)); break;
         case 2: b.erase(at, rng.between(1, 64)); break;
         case 3:
             if (!b.empty() && b.size() < (1u << 20))
@@ -174,13 +211,22 @@ Bytes Mutated(Rng& rng, Bytes b) {
     return b;
 }
 
-Bytes GenerateOutput(Rng& rng, const std::vector<Bytes>& earlier) {
+// A new input, or one made from earlier ones.
+Bytes Generate(Rng& rng, const std::vector<Bytes>& earlier, Bytes (*make)(Rng&), MakeToken token) {
     if (!earlier.empty() && rng.chance(40)) {
-        Bytes b = Mutated(rng, earlier[rng.below(static_cast<uint32_t>(earlier.size()))]);
+        Bytes b = Mutated(rng, earlier[rng.below(static_cast<uint32_t>(earlier.size()))], token);
         if (rng.chance(20)) b += earlier[rng.below(static_cast<uint32_t>(earlier.size()))];
         return b.size() > (2u << 20) ? b.substr(0, 2u << 20) : b;
     }
-    return NewOutput(rng);
+    return make(rng);
+}
+
+Bytes GenerateOutput(Rng& rng, const std::vector<Bytes>& earlier) {
+    return Generate(rng, earlier, NewOutput, Token);
+}
+
+Bytes GenerateEscapes(Rng& rng, const std::vector<Bytes>& earlier) {
+    return Generate(rng, earlier, EscapeHeavy, EscapeHeavyToken);
 }
 
 // ---- Checking -------------------------------------------------------------------
@@ -245,18 +291,28 @@ std::string Interpret(const Bytes& input, const std::vector<std::size_t>& cuts, 
     return ScreenFault("after the program ended");
 }
 
-// The same output in one write, byte by byte (when short) and cut at
-// places that follow from its bytes, so a saved case cuts it the same way.
+// Ends of pieces of `size` bytes each.
+std::vector<std::size_t> EveryPiece(std::size_t input, std::size_t size) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = size; at < input + size; at += size) cuts.push_back(std::min(at, input));
+    return cuts;
+}
+
+// Inputs up to this long are also cut into pieces of every size.
+constexpr std::size_t CutEveryWay = 160;
+
+// The same output in one write, byte by byte (when short), in pieces of
+// every size (when shorter) and cut at places that follow from its bytes,
+// so a saved case cuts it the same way.
 std::string CheckOutput(const Bytes& input) {
     NoBackend backend;
     Backend* before = con::attached();
     con::attach(&backend);
     Rng rng(HashOf(input));
     std::vector<std::vector<std::size_t>> cuttings = {{input.size()}};
-    if (input.size() <= 4096) {
-        cuttings.emplace_back();
-        for (std::size_t i = 1; i <= input.size(); ++i) cuttings.back().push_back(i);
-    }
+    if (input.size() <= 4096) cuttings.push_back(EveryPiece(input.size(), 1));
+    for (std::size_t size = 2; size < input.size() && input.size() <= CutEveryWay; ++size)
+        cuttings.push_back(EveryPiece(input.size(), size));
     cuttings.emplace_back();
     for (std::size_t at = 0; at < input.size();) {
         at = std::min(input.size(), at + 1 + rng.below(rng.chance(50) ? 16 : 20000));
@@ -277,6 +333,11 @@ std::string CheckOutput(const Bytes& input) {
 
 const Target& ChildOutputTarget() {
     static const Target target{"child_output", "inputs", GenerateOutput, CheckOutput, OneInput};
+    return target;
+}
+
+const Target& ChildEscapesTarget() {
+    static const Target target{"child_escapes", "inputs", GenerateEscapes, CheckOutput, OneInput};
     return target;
 }
 

@@ -21,7 +21,8 @@
 namespace ternok::fuzz {
 
 const std::vector<Target>& Targets() {
-    static const std::vector<Target> all = {KeyTarget(), ChildOutputTarget(), FileTarget()};
+    static const std::vector<Target> all = {KeyTarget(), ChildOutputTarget(), ChildEscapesTarget(),
+                                            FileTarget()};
     return all;
 }
 
@@ -134,13 +135,14 @@ void SaveCurrent() {
 }
 
 void OnDeadlySignal(int sig) {
+    if (sig == SIGALRM) {
+        const char* say = "\nfuzz: an input ran past its time limit (a hang)";
+        [[maybe_unused]] ssize_t w = write(2, say, strlen(say));
+    }
     SaveCurrent();
     signal(sig, SIG_DFL);
     raise(sig);
 }
-
-// An input that runs this long hangs.
-constexpr unsigned HangSeconds = 60;
 
 void WatchTheProcess() {
     static bool done = false;
@@ -166,7 +168,7 @@ void WatchTheProcess() {
 // ---- Running -----------------------------------------------------------------------
 
 RunResult RunTarget(const Target& target, uint64_t seed, double seconds, uint64_t most_inputs,
-                    const std::string& cases_dir) {
+                    const std::string& cases_dir, unsigned input_seconds) {
     using Clock = std::chrono::steady_clock;
     WatchTheProcess();
     CasesDir[0] = '\0';
@@ -182,7 +184,7 @@ RunResult RunTarget(const Target& target, uint64_t seed, double seconds, uint64_
            (most_inputs == 0 || result.inputs < most_inputs)) {
         Bytes input = target.generate(rng, earlier);
         Current = &input;
-        alarm(HangSeconds);
+        alarm(input_seconds);
         std::string failure = target.check(input);
         alarm(0);
         Current = nullptr;

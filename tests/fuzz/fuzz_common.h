@@ -62,11 +62,15 @@ struct RunResult {
     Bytes failing;       // the input that failed
 };
 
+// An input whose check takes longer than this hangs: generous under the
+// sanitizers, for the longest inputs cut byte by byte.
+constexpr unsigned DefaultInputSeconds = 10;
+
 // Runs the target from `seed` for `seconds` or `most_inputs` inputs,
 // whichever comes first (0: no limit of that kind). A failing input is
 // saved under cases_dir when that is not empty, also when the process dies
-// of it (a sanitizer report, a crash).
+// of it (a sanitizer report, a crash, a hang past input_seconds).
 RunResult RunTarget(const Target& target, uint64_t seed, double seconds, uint64_t most_inputs,
-                    const std::string& cases_dir);
+                    const std::string& cases_dir, unsigned input_seconds = DefaultInputSeconds);
 
 } // namespace ternok::fuzz

@@ -1,9 +1,13 @@
 // The fuzzers as a program:
-//   ternok_fuzz [--seconds N] [--seed S] [--cases DIR] [TARGET ...]
+//   ternok_fuzz [--seconds N] [--seed S] [--cases DIR] [--input-seconds N] [TARGET ...]
 //   ternok_fuzz --replay FILE ...     (each FILE under DIR/TARGET/)
 // With no TARGET, or "all", every target runs; the seconds are shared out
 // among them. A failing input is saved under DIR/TARGET/ (by default the
-// cases folder of the source tree, which a unit test replays).
+// cases folder of the source tree, which a unit test replays); so is one
+// whose check runs longer than --input-seconds (DefaultInputSeconds), as a
+// hang.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +21,8 @@ using namespace ternok::fuzz;
 
 namespace {
 
-int Replay(const std::vector<std::string>& files) {
+// Each case has the time limit of an input: a hang ends the process.
+int Replay(const std::vector<std::string>& files, unsigned input_seconds) {
     int failed = 0;
     for (const std::string& file : files) {
         std::size_t slash = file.rfind('/');
@@ -33,7 +38,9 @@ int Replay(const std::vector<std::string>& files) {
             std::fprintf(stderr, "%s: not in the folder of a target\n", file.c_str());
             return 2;
         }
+        alarm(input_seconds);
         std::string failure = target->check(ReadCase(file));
+        alarm(0);
         std::printf("%s: %s\n", file.c_str(), failure.empty() ? "holds" : failure.c_str());
         failed += !failure.empty();
     }
@@ -46,6 +53,7 @@ int main(int argc, char** argv) {
     double seconds = 60;
     uint64_t seed = static_cast<uint64_t>(std::time(nullptr));
     std::string cases = TERNOK_FUZZ_CASES;
+    unsigned input_seconds = DefaultInputSeconds;
     std::vector<std::string> names, replay;
     bool replaying = false;
     for (int i = 1; i < argc; ++i) {
@@ -56,6 +64,8 @@ int main(int argc, char** argv) {
             seed = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--cases" && i + 1 < argc)
             cases = argv[++i];
+        else if (a == "--input-seconds" && i + 1 < argc)
+            input_seconds = static_cast<unsigned>(std::atoi(argv[++i]));
         else if (a == "--replay")
             replaying = true;
         else if (replaying)
@@ -63,7 +73,7 @@ int main(int argc, char** argv) {
         else if (a != "all")
             names.push_back(a);
     }
-    if (replaying) return Replay(replay);
+    if (replaying) return Replay(replay, input_seconds);
     std::vector<const Target*> targets;
     for (const std::string& n : names) {
         const Target* t = FindTarget(n);
@@ -78,7 +88,7 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const Target* t : targets) {
         double share = seconds / static_cast<double>(targets.size());
-        RunResult r = RunTarget(*t, seed, share, 0, cases);
+        RunResult r = RunTarget(*t, seed, share, 0, cases, input_seconds);
         std::printf("%-13s %12llu %s in %6.1f s: %10.0f %s/s (%llu inputs, seed %llu)%s\n", t->name,
                     static_cast<unsigned long long>(r.units), t->unit, r.seconds,
                     r.seconds > 0 ? static_cast<double>(r.units) / r.seconds : 0.0, t->unit,

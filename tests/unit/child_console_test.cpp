@@ -572,30 +572,28 @@ TEST(ChildScreen, TextDrawnInBulkLandsAsCharacterByCharacter) {
             }
 }
 
-// libvterm's UTF-8 decoder of the character set shifted in keeps a character
-// left under way until it decodes again, and then shows it as '?'; text that
-// begins outside ASCII is decoded by another one, to its end. A stretch of
-// text that begins with the '?' ends a byte early, and that byte goes to
-// the other decoder. A run drawn in bulk keeps all of it as it is.
-TEST(ChildScreen, TextAfterACharacterLeftUnderWayKeepsItsDecoder) {
+// A character cut short by a control shows where it was cut, a replacement
+// ('?') for each of its bytes; libvterm's decoders never keep it, so what
+// follows decodes as it would without it, after a single shift too, and a
+// run drawn in bulk stays as it is.
+TEST(ChildScreen, ACharacterCutShortShowsWhereItWasCut) {
     const std::string run = Rep("a", 30);
     struct Case {
         std::string out, row1, row2;
     } cases[] = {
-        {"x\xc3\n" + run, "x", "?" + run},
-        {"x\xc3\nЖ" + run, "x", "Ж" + run},                    // the other decoder, with no '?'
-        {"x\xc3\n\x1bN" + run, "x", "a?" + run.substr(1)},     // SS2 takes the first alone
-        {"x\xc3\n\x1b*0\x1bN\xc3\xa9" + run, "x", "C?" + run}, // and here a byte of é
-        // The last byte before the cursor is restored waits in the other
-        // decoder, which shows it before the next character.
-        {"x\xc3\n" + run + "\xc3\x1b[u日", "??", "?" + run},
-        {"x\xc3\n" + run + "\x1b[u日", "?", "?" + run},
+        {"x\xc3\n" + run, "x?", "  " + run},
+        {"x\xe2\x94\nЖ" + run, "x??", "   Ж" + run},
+        {"x\xc3\n\x1bN" + run, "x?", "  " + run}, // SS2 takes the first alone
+        // The line-drawing set takes the first byte of é alone.
+        {"x\xc3\n\x1b*0\x1bN\xc3\xa9" + run, "x?", "  C?" + run},
+        // The cursor restored to the top left, a wide character there.
+        {"x\xc3\n" + run + "\xc3\x1b[u日", "?", "  " + run + "?"},
     };
     for (const Case& c : cases) {
         Begin();
         Feed(c.out);
         EndChildScreen();
         EXPECT_EQ(Trim(Row(1)), c.row1) << Escaped(c.out);
-        EXPECT_EQ(Trim(Row(2)), " " + c.row2) << Escaped(c.out); // a line feed alone
+        EXPECT_EQ(Trim(Row(2)), c.row2) << Escaped(c.out); // a line feed alone
     }
 }

@@ -96,11 +96,18 @@ TEST(ChildOutputFilter, OutputThatCrashedTheParserIsShownSafely) {
         {"REP before any character (it never ended)", "\x1b[9b", 0, 1, 1, "OK"},
         {"REP of a lone combining mark", "\x1b[3C\xcc\x81\x1b[9b", 0, 4, 1, "OK"},
         {"C1 controls as UTF-8 text, then erasing (the cursor was off the screen)",
-         "\xc2\x85\xc2\x85\x1b[K", 0, 5, 1, "OK"},
+         "\xc2\x85\xc2\x85\x1b[K", 0, 3, 1, "OK"},
         {"a status request the parser answers with a number for a string", "\x1bP$qt\x1b\\", 0, 1,
          1, "OK"},
         {"a one-row region dropped between the parameters of a broken sequence",
          "\x1b[" + std::string(8, ';') + "\x1b[25r" + std::string(12, ';'), 0, 13, 1, "OK"},
+        {"a character begun before a line-drawing set and completed after it by a C1 byte, "
+         "then a tab stop (set before the parser's memory)",
+         "\x1b(0\xc2"
+         "9\r\x8d\x1bH",
+         0, 2, 1, "OK"},
+        {"broken UTF-8 between escapes, then REP (it never ended)",
+         "\x1bt\xcd\x1bh \xf9\x1b[Z\x1bp\xad\x1b[b", 0, 3, 1, "OK"},
     };
     alarm(60); // a REP that never ends ends the test here
     for (const Case& c : cases) {
@@ -141,12 +148,21 @@ TEST(ChildOutputFilter, RepeatsOnlyACharacterThatTakesACell) {
 }
 
 TEST(ChildOutputFilter, RewritesOnlyWhatTheParserCannotHold) {
+    const std::string R = "\xef\xbf\xbd"; // U+FFFD
     const std::string sixteen = Params(16, "1", ';');
     struct Case {
         const char* what;
         std::string in, out;
     } cases[] = {
-        {"text, UTF-8 and invalid bytes pass", "ab Жё\xff\xc0 \x9b", "ab Жё\xff\xc0 \x9b"},
+        {"text and UTF-8 pass", "ab Жё\xe2\x94\x80\xf0\x9f\x98\x80",
+         "ab Жё\xe2\x94\x80\xf0\x9f\x98\x80"},
+        {"each invalid byte becomes a replacement", "ab\xff\xc0 \x9b", "ab" + Rep(R, 2) + " " + R},
+        {"so does each of an overlong form, a surrogate, a code beyond U+10FFFF",
+         "\xc0\xaf\xe0\x80\xaf\xed\xa0\x80\xf4\x90\x80\x80", Rep(R, 12)},
+        {"and of a character cut short by a control, a sequence or ASCII",
+         "\xe2\x94\n\xf0\x9f\x1b[m\xd0"
+         "a",
+         Rep(R, 2) + "\n" + Rep(R, 2) + "\x1b[m" + R + "a"},
         {"16 parameters are kept", "\x1b[" + sixteen + "m", "\x1b[" + sixteen + "m"},
         {"the 17th and later are dropped", "\x1b[" + sixteen + ";2;3;4m", "\x1b[" + sixteen + "m"},
         {"empty ones count", "\x1b[" + std::string(20, ';') + "H",
@@ -179,11 +195,11 @@ TEST(ChildOutputFilter, RewritesOnlyWhatTheParserCannotHold) {
         {"REP of a line of a box", "\xe2\x94\x80\x1b[H\x1b[9b", "\xe2\x94\x80\x1b[H\x1b[9b"},
         {"REP before any character is cancelled", "\x1b[5b", "\x1b[5\x18"},
         {"so is REP after a combining mark", "a\xcc\x81\x1b[3b", "a\xcc\x81\x1b[3\x18"},
-        {"and after broken UTF-8", "\xe2\x94\x1b[3b", "\xe2\x94\x1b[3\x18"},
+        {"REP after broken UTF-8 repeats its replacement", "\xe2\x94\x1b[3b",
+         Rep(R, 2) + "\x1b[3b"},
         {"a REP with a leader is something else", "\x1b[?5b", "\x1b[?5b"},
-        {"a C1 control as UTF-8 text shows as ?", "a\xc2\x85\xc2\x9f\xc2\xa0",
-         "a\xc2?\xc2?\xc2\xa0"},
-        {"also with a control byte inside it", "\xc2\n\x85", "\xc2\n?"},
+        {"a C1 control as UTF-8 text shows as ?", "a\xc2\x85\xc2\x9f\xc2\xa0", "a??\xc2\xa0"},
+        {"one cut by a control byte is none", "\xc2\n\x85", R + "\n" + R},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Filtered(c.in), c.out) << c.what;
@@ -232,6 +248,18 @@ TEST(ChildOutputFilter, PiecesNeverEndInsideAStringTerminator) {
         at += step.taken;
     }
     EXPECT_EQ(sizes, (std::vector<std::size_t>{2048, 2048, 2048, 2048, 2048, 7}));
+}
+
+// Every byte may become three, a character held back from the step before
+// included: the largest piece is just that.
+TEST(ChildOutputFilter, APieceHoldsEveryByteAsAReplacement) {
+    ChildOutputFilter filter;
+    char piece[MaxFilteredPiece];
+    EXPECT_EQ(FilterChildOutput(filter, "\xf0\x90\x80", 3, piece).written, 0u);
+    std::string invalid(MaxFilterInput, '\xff');
+    FilterStep step = FilterChildOutput(filter, invalid.data(), invalid.size(), piece);
+    EXPECT_EQ(step.written, MaxFilteredPiece);
+    EXPECT_EQ(std::string(piece, 3), "\xef\xbf\xbd");
 }
 
 // Printable ASCII goes through the filter in runs: wherever a piece ends,

@@ -40,7 +40,7 @@ TEST_P(Fuzz, AShortRunFindsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, Fuzz,
                          testing::Values(Short{"keys", 8}, Short{"child_output", 15},
-                                         Short{"files", 150}),
+                                         Short{"child_escapes", 300}, Short{"files", 150}),
                          [](const testing::TestParamInfo<Short>& info) {
                              return std::string(info.param.target);
                          });

@@ -30,8 +30,11 @@ namespace {
 __extension__ typedef __int128 Wide;
 constexpr Range All{};
 
+// No range is empty: one that would be (a remainder by a divisor that can
+// only be 0, whose division always stops the program first) holds all
+// values, which is never wrong, and its bounds stay safe to divide by.
 Range FromWide(Wide lo, Wide hi) {
-    if (lo < INT64_MIN || hi > INT64_MAX) return All;
+    if (lo < INT64_MIN || hi > INT64_MAX || lo > hi) return All;
     return {static_cast<int64_t>(lo), static_cast<int64_t>(hi)};
 }
 

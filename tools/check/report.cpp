@@ -142,7 +142,7 @@ std::string ShownLine(const std::optional<std::string>& line, bool cp866) {
     std::string text = *line;
     bool ended = text.ends_with('\n');
     if (ended) text.pop_back();
-    std::string shown = "\"" + (cp866 ? Readable(text) : ReadableUtf8(text)) + "\"";
+    std::string shown = '"' + (cp866 ? Readable(text) : ReadableUtf8(text)) + '"';
     return ended ? shown : shown + " (no line end)";
 }
 

@@ -197,7 +197,7 @@ void NarrowDivide(Assembler& as, OutOfLine& cold, Reg acc, Operand dividend, Reg
     as.Mov(Operand::R(acc), Operand::R(result));
     as.Bind(back);
     if (facts.narrow) return;
-    cold.Add(as, [=, &cold](Assembler& a) {
+    cold.Add(as, [=](Assembler& a) {
         a.Bind(wide_path);
         wide(a);
         a.Jmp(back);

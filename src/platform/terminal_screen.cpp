@@ -68,12 +68,10 @@ void TerminalScreen::setup_colours() {
     mode_ = ChooseColourMode(has_colors(), COLORS, COLOR_PAIRS);
     if (mode_ == ColourMode::Mono) return;
     // Pair 0 is black on black like every other blank of the DOS screen,
-    // the margins of a larger terminal included.
+    // the margins of a larger terminal included. It is the only pair
+    // ncurses draws with (the too-small message): the cells' colours are
+    // the writer's, so no other pair is set up.
     assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-    for (int pair = 1; pair < PairCount(mode_); ++pair) {
-        PairColours c = ColoursOfPair(pair, mode_);
-        init_pair(static_cast<short>(pair), static_cast<short>(c.fg), static_cast<short>(c.bg));
-    }
 }
 
 std::string TerminalScreen::restore_bytes() const {

@@ -148,6 +148,7 @@ void TerminalWriter::setup(int rows, int cols, ColourMode mode, int fd) {
             if (static_cast<unsigned char>(acsc[i]) < 128)
                 line_chars_[static_cast<int>(acsc[i])] = acsc[i + 1];
     }
+    for (int attr = 0; attr < 256; ++attr) pens_[attr] = MakePen(static_cast<uint8_t>(attr));
     resize(rows, cols);
     forget();
 }
@@ -168,7 +169,7 @@ void TerminalWriter::lose_cursor() {
 
 // ---- Pens ----------------------------------------------------------------------
 
-Pen TerminalWriter::PenFor(uint8_t attr) const {
+Pen TerminalWriter::MakePen(uint8_t attr) const {
     CellStyle style = StyleFor(attr, mode_);
     Pen pen;
     pen.bold = style.bold;

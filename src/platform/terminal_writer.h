@@ -79,7 +79,7 @@ class TerminalWriter {
     bool erased_pen(Pen& pen) const;
 
     // The pen a cell of this attribute is drawn with.
-    Pen PenFor(uint8_t attr) const;
+    const Pen& PenFor(uint8_t attr) const { return pens_[attr]; }
     const Pen& pen() const { return now_.pen; }
     bool pen_known() const { return now_.pen_known; }
     bool at(int row, int col) const { return row == now_.row && col == now_.col; }
@@ -105,6 +105,7 @@ class TerminalWriter {
 
   private:
     void use_line_set(bool on);
+    Pen MakePen(uint8_t attr) const;
     void reset_attributes();
     std::string colours(const Pen& pen) const;
     void put_char(char32_t ch);
@@ -135,6 +136,7 @@ class TerminalWriter {
     bool index_keeps_column_ = true; // not a line feed the driver turns into CR LF
     bool ansi_csr_ = false;          // "CSI top;bottom r", which "CSI r" resets
     ColourMode mode_ = ColourMode::Mono;
+    Pen pens_[256]; // PenFor each attribute, for the colour mode
     int rows_ = 0, cols_ = 0;
 
     static constexpr int Pending = 1 << 16; // the column after the last, waiting to wrap

@@ -279,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalWriterTest,
                          ::testing::Values(Kind{"xterm-256color", ColourMode::Sixteen},
                                            Kind{"xterm", ColourMode::Eight},
                                            Kind{"screen", ColourMode::Eight},
-                                           Kind{"vt100", ColourMode::Mono}),
+                                           Kind{"vt100", ColourMode::Mono},
+                                           Kind{"linux", ColourMode::Eight}),
                          [](const auto& info) {
                              std::string name = info.param.term;
                              for (char& c : name)

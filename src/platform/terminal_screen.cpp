@@ -261,15 +261,17 @@ void TerminalScreen::draw_frame(const Rows& next, const bool (&changed)[ScreenHe
 
 // The scrolling region is set first: left by another program it could be
 // anything, and once known, steps up and down and the terminal's own wrap
-// can be used.
+// can be used. What the clear left blank in the right colours is not drawn
+// again.
 void TerminalScreen::draw_all() {
     writer_.full_region();
     writer_.clear_all();
     if (have_image_) {
-        for (int y = 0; y < ScreenHeight; ++y) {
-            writer_.go_to(top_ + y, left_, true);
-            for (int x = 0; x < ScreenWidth; ++x) writer_.put(out_[y][x]);
-        }
+        Rows wanted;
+        std::copy(&out_[0][0], &out_[0][0] + ScreenWidth * ScreenHeight, &wanted[0][0]);
+        const ShownCell* cleared = incoming_line();
+        for (auto& row : out_) std::copy(cleared, cleared + ScreenWidth, row);
+        for (int y = 0; y < ScreenHeight; ++y) draw_cells(y, wanted[y]);
         place_cursor();
     }
     writer_.flush();

@@ -156,11 +156,6 @@ void TerminalScreen::show_size_request() {
 
 // ---- Drawing -----------------------------------------------------------------
 
-namespace {
-// A frame of no more changed rows than this is also tried from the bottom up.
-constexpr int FewRows = 4;
-} // namespace
-
 // A row is laid out again only when one of its cells changed, and only
 // the terminal cells whose glyph changed are drawn; lines that moved as a
 // whole are scrolled on the terminal instead.
@@ -189,31 +184,46 @@ void TerminalScreen::show(const ScreenImage& image) {
     }
     // Each way of drawing the frame, moving no lines or the lines that
     // spare most cells moved up or down, is priced in the bytes it sends;
-    // the cheapest is sent. A frame of a few rows is also tried drawn from
-    // the bottom up: a pen or a move may then serve two changes.
+    // the cheapest is sent. The rows of a frame of a few rows are tried in
+    // every order: a pen or a move in force may then serve the next change.
     Moves moves = plan_scroll(next, changed);
-    struct Way {
-        const Move* move;
-        bool upward;
-    } ways[4];
+    Way ways[MaxWays];
+    int count = 0;
+    int here = writer_.row() - top_; // drawing starts on the cursor's row
+    auto starting_here = [&](const Move* move) {
+        Way way{move, {}, 0};
+        bool moves_here = move->a >= 0 && here >= move->a && here <= move->c;
+        if (here >= 0 && here < ScreenHeight && changed[here] && !moves_here)
+            way.first[way.firsts++] = here;
+        return way;
+    };
     // Ways the estimate puts far behind another are not tried: moving no
     // lines where a move spares most of the drawing, a move that spares
     // less than half what the other does.
-    int most = std::max(moves.up.spared, moves.down.spared), count = 0;
+    int most = std::max(moves.up.spared, moves.down.spared);
     if (most * 4 <= moves.stay * 3) {
-        ways[count++] = {&NoMove, false};
-        if (std::count(changed, changed + ScreenHeight, true) <= FewRows)
-            ways[count++] = {&NoMove, true};
+        int rows[ScreenHeight], n = 0;
+        for (int y = 0; y < ScreenHeight; ++y)
+            if (changed[y] && !std::equal(next[y], next[y] + ScreenWidth, out_[y])) rows[n++] = y;
+        if (n > FewRows) {
+            ways[count++] = starting_here(&NoMove);
+        } else {
+            do {
+                ways[count] = Way{&NoMove, {}, n};
+                std::copy(rows, rows + n, ways[count++].first);
+            } while (std::next_permutation(rows, rows + n));
+        }
     }
-    if (moves.up.a >= 0 && moves.up.spared * 2 >= most) ways[count++] = {&moves.up, false};
-    if (moves.down.a >= 0 && moves.down.spared * 2 >= most) ways[count++] = {&moves.down, false};
+    if (moves.up.a >= 0 && moves.up.spared * 2 >= most) ways[count++] = starting_here(&moves.up);
+    if (moves.down.a >= 0 && moves.down.spared * 2 >= most)
+        ways[count++] = starting_here(&moves.down);
     if (count > 1) std::copy(&out_[0][0], &out_[0][0] + ScreenWidth * ScreenHeight, &before_[0][0]);
     TerminalWriter::Mark start = writer_.mark();
     int best = 0;
     std::size_t best_bytes = 0;
     for (int i = 0; i < count; ++i) {
         if (i > 0) take_back(start);
-        draw_frame(next, changed, *ways[i].move, ways[i].upward);
+        draw_frame(next, changed, ways[i]);
         std::size_t bytes = writer_.bytes_since(start);
         if (i == 0 || bytes < best_bytes) {
             best = i;
@@ -222,7 +232,7 @@ void TerminalScreen::show(const ScreenImage& image) {
     }
     if (best != count - 1) {
         take_back(start);
-        draw_frame(next, changed, *ways[best].move, ways[best].upward);
+        draw_frame(next, changed, ways[best]);
     }
     place_cursor();
     writer_.flush();
@@ -237,11 +247,9 @@ void TerminalScreen::take_back(const TerminalWriter::Mark& start) {
 // Drawing starts where the cursor stands: on its row, or on the line a
 // scroll brings in.
 void TerminalScreen::draw_frame(const Rows& next, const bool (&changed)[ScreenHeight],
-                                const Move& move, bool upward) {
-    int here = writer_.row() - top_;
-    bool here_moves = move.a >= 0 && here >= move.a && here <= move.c;
-    if (here >= 0 && here < ScreenHeight && changed[here] && !here_moves)
-        draw_changes(here, next[here]);
+                                const Way& way) {
+    const Move& move = *way.move;
+    for (int i = 0; i < way.firsts; ++i) draw_changes(way.first[i], next[way.first[i]]);
     if (move.a >= 0) {
         // The line where the terminal scrolls is drawn first as it is to
         // stand after the move, then the line that comes in.
@@ -253,10 +261,8 @@ void TerminalScreen::draw_frame(const Rows& next, const bool (&changed)[ScreenHe
         draw_changes(in, next[in]);
     }
     // Only a row that changed, or moved, can differ from the terminal.
-    for (int i = 0; i < ScreenHeight; ++i) {
-        int y = upward ? ScreenHeight - 1 - i : i;
+    for (int y = 0; y < ScreenHeight; ++y)
         if (changed[y] || (y >= move.a && y <= move.c)) draw_changes(y, next[y]);
-    }
 }
 
 // The scrolling region is set first: left by another program it could be

@@ -13,6 +13,9 @@
 
 namespace ternok {
 
+// The orders n things can be put in.
+constexpr int Orders(int n) { return n <= 1 ? 1 : n * Orders(n - 1); }
+
 class TerminalScreen {
   public:
     // Starts ncurses on standard input and output. False when it cannot
@@ -62,8 +65,15 @@ class TerminalScreen {
     };
     Moves plan_scroll(const Rows& next, const bool (&changed)[ScreenHeight]) const;
     void best_move(const Rows& next, int first, int last, Moves& best) const;
-    void draw_frame(const Rows& next, const bool (&changed)[ScreenHeight], const Move& move,
-                    bool upward);
+    // A frame of no more changed rows than this is tried in every order of them.
+    static constexpr int FewRows = 4;
+    static constexpr int MaxWays = Orders(FewRows) + 2; // and a move up or down
+    struct Way {
+        const Move* move;
+        int first[FewRows]; // the rows drawn first, in this order; the rest follow top down
+        int firsts;
+    };
+    void draw_frame(const Rows& next, const bool (&changed)[ScreenHeight], const Way& way);
     void take_back(const TerminalWriter::Mark& start);
     void scroll_lines(const Move& move, int col);
     const ShownCell* incoming_line() const;

@@ -259,20 +259,23 @@ std::string TerminalWriter::move_along(int col) const {
 }
 
 // The shortest way up or down the column the cursor is in to row, or
-// empty. Steps up and down stop at the margins of a scrolling region, and a
-// line feed on its last line scrolls it.
+// empty. A step down from a line above the scrolling region's bottom
+// margin stops there, and one up from below its top margin stops there (as
+// a VT100 has it); a line feed on the bottom margin scrolls the region.
 std::string TerminalWriter::move_over(int row) const {
     std::string best = Param(vpa_, row);
     auto consider = [&best](std::string s) {
         if (!s.empty() && (best.empty() || s.size() < best.size())) best = std::move(s);
     };
     int top = now_.region_top, bottom = now_.region_bottom, from = now_.row;
-    auto inside = [&](int r) { return r >= top && r <= bottom; };
-    bool whole = top == 0 && bottom == rows_ - 1;
-    if (whole || (top >= 0 && inside(row) && inside(from))) {
-        consider(row > from ? Steps(cud_, row - from) : Steps(cuu_, from - row));
-        if (row == from - 1) consider(cuu1_);
+    if (top < 0) return best; // where the margins are is not known
+    if (row > from && (from > bottom || row <= bottom)) {
+        consider(Steps(cud_, row - from));
         if (row == from + 1 && from != bottom) consider(cud1_);
+    }
+    if (row < from && (from < top || row >= top)) {
+        consider(Steps(cuu_, from - row));
+        if (row == from - 1) consider(cuu1_);
     }
     return best;
 }

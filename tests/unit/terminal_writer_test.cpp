@@ -244,9 +244,10 @@ TEST_P(TerminalWriterTest, RandomDrawingShowsWhatWasAsked) {
     expect_shown("at the end");
 }
 
-// A VT100 stops a step up or down at the margin of the scrolling region
-// (the emulator above does not), so a move that leaves the region is told
-// where to go.
+// A VT100 stops a step down at the bottom margin of the scrolling region
+// when it starts above it, and a step up at the top margin when it starts
+// below it (the emulator above does not), so a move that leaves the region
+// that way is told where to go.
 TEST(TerminalWriterMoves, LeaveTheScrollingRegionByAbsoluteMoves) {
     int null = open("/dev/null", O_WRONLY), error = 0;
     ASSERT_EQ(setupterm("xterm-256color", null, &error), OK);
@@ -267,6 +268,11 @@ TEST(TerminalWriterMoves, LeaveTheScrollingRegionByAbsoluteMoves) {
     writer.scroll_lines(5, 20, true);
     EXPECT_EQ(move_bytes(12, 10), "\x1b[2A");  // inside: a step will do
     EXPECT_EQ(move_bytes(15, 22), "\x1b[23d"); // out below it
+    EXPECT_EQ(move_bytes(23, 21), "\x1b[2A");  // below it, staying there
+    EXPECT_EQ(move_bytes(3, 10), "\x1b[7B");   // from above it into it
+    writer.scroll_lines(12, 20, true);
+    EXPECT_EQ(move_bytes(16, 10), "\x1b[11d"); // out above it
+    EXPECT_EQ(move_bytes(9, 11), "\x1b[2B");   // above it, staying there
     writer.full_region();
     EXPECT_EQ(move_bytes(15, 22), "\x1b[7B"); // the region is the whole terminal again
     close(out[0]);

@@ -1,4 +1,6 @@
-# The key script of the drawing scenarios, checked at each step.
+# The key script of the drawing scenarios, checked at each step: typing,
+# Enter and Backspace at the ends and in the middle of rows, 40 rows typed
+# at once, scrolling, the menu and a window.
 for i in $(seq 60); do
     printf '%-78s\n\r' "row $i $(printf 'abc %.0s' $(seq $((i % 9 + 1))))"
 done >"$WORK/text.tnk"

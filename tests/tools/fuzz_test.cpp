@@ -327,6 +327,10 @@ TEST(Fuzz, RandomProgramsMatchTheReferenceEvaluator) {
         stopped += expected.divided_by_zero;
         std::string text;
         for (const std::string& r : rows) text += r + "\n";
+        // The text read back means what the tree does, so that hand-written
+        // programs can be checked by the same evaluator.
+        ASSERT_EQ(Evaluate(ReadProgram(rows)).out, expected.out) << "seed " << seed << ":\n"
+                                                                 << text;
         CompileResult c = dir.Compile(rows);
         ASSERT_EQ(c.failed, "") << "seed " << seed << ": " << c.result.out << text;
         RunResult run = dir.Run(dir.Path("Zero.com"));

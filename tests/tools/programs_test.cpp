@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "random_program.h"
 #include "workdir.h"
 
 namespace tooltest {
@@ -190,6 +191,40 @@ TEST_P(DivisionByZero, StopsWithMessageNamingTheRowAndStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(Tools, DivisionByZero, testing::ValuesIn(DivZero),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Parts shared by statements that follow one another ----
+
+// A statement v := P + v (or v + P, P * v, ...) whose P does not read v,
+// then one that uses P twice, once inside v + P again: the part computed in
+// the first is asked for more often than the run of statements was counted
+// to ask for it. In a loop that changes the values, so that no variable is
+// a constant the compiler could put in its place.
+const std::vector<std::string> SharedPartPrograms[] = {
+    {"begin while k < 3 do i := i + 2; s := s + 5;", "  s := s + i * i;",
+     "  output(s + i * i + i * i);", "  k := k + 1 od end"},
+    {"begin while k < 3 do a := a + 7; s := s - 3;", "  s := -a + s; t := -a + s - -a;",
+     "  output(s); output(t); k := k + 1 od end"},
+    {"begin while k < 3 do a := a + 7; b := b - 2; x := x + 5;",
+     "  x := x + (a - b); y := x + (a - b) + (a - b);",
+     "  output(x); output(y); k := k + 1 od end"},
+    {"begin while k < 3 do a := a + 100; s := s - 1;", "  s := a/7 + s; t := a/7 + s - a/7;",
+     "  output(s); output(t); k := k + 1 od end"},
+    {"begin while k < 3 do a := a + 3; s := s + 2;", "  s := s * -a; t := s * -a - -a;",
+     "  output(s); output(t); k := k + 1 od end"},
+    {"begin while k < 3 do i := i + 4; s := s - 1;", "  s := i*i + s; t := i*i + (i*i + s);",
+     "  output(s); output(t); k := k + 1 od end"},
+};
+
+TEST(SharedParts, AcrossStatementsPrintWhatTheEvaluatorSays) {
+    Workdir dir;
+    for (const std::vector<std::string>& rows : SharedPartPrograms) {
+        std::string text;
+        for (const std::string& row : rows) text += row + "\n";
+        RunResult run = CompileAndRun(dir, rows);
+        EXPECT_EQ(run.status, 0) << text;
+        EXPECT_EQ(run.out, Evaluate(ReadProgram(rows)).out) << text;
+    }
+}
 
 // ---- Arithmetic by the constants that get special code ----
 

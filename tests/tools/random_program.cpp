@@ -169,9 +169,25 @@ struct Generator {
         return Node(op, Deep(depth - 1), Deep(depth - 1));
     }
 
+    // A chain nested to the right, a(b(c(...))), with negations among its
+    // operands: deep in brackets, not wide.
+    RExprPtr Chain(int length) {
+        RExprPtr leaf = Chance(rng, 20) ? Node(RExpr::Neg, Leaf()) : Leaf();
+        if (length == 0) return leaf;
+        static const RExpr::Kind Ops[] = {RExpr::Add, RExpr::Sub, RExpr::Mul, RExpr::Sub};
+        RExprPtr rest = Chain(length - 1);
+        if (Chance(rng, 10)) rest = Node(RExpr::Neg, rest);
+        if (Chance(rng, 10)) return Node(RExpr::Div, rest, Num(SpecialConstant(rng)));
+        return Node(Ops[Pick(rng, std::size(Ops))], leaf, rest);
+    }
+
     RStmt Statement(int nesting) {
         if (Chance(rng, 4)) return {RStmt::Output, 0, Deep(5), {}, {}, {}};
         if (Chance(rng, 3)) return {RStmt::Assign, Assignable(), Deep(5), {}, {}, {}};
+        if (Chance(rng, 2))
+            return {RStmt::Output, 0, Chain(10 + static_cast<int>(Pick(rng, 30))), {}, {}, {}};
+        if (Chance(rng, 10)) return SharedRun();
+        if (nesting == 0 && Chance(rng, 4)) return Nest(3 + static_cast<int>(Pick(rng, 5)));
         int choice = static_cast<int>(Pick(rng, nesting >= 2 ? 6 : 10));
         if (choice <= 2) return Assign(1 + static_cast<int>(Pick(rng, 3)));
         if (choice <= 4)
@@ -213,6 +229,91 @@ struct Generator {
             }
         }
         return run;
+    }
+
+    // The parts that are worked out by special code when a statement takes
+    // them apart: a negation, a division by a constant, a square, a
+    // difference of two variables; or any small part.
+    RExprPtr Part() {
+        switch (Pick(rng, 6)) {
+        case 0: return Node(RExpr::Neg, Chance(rng, 60) ? Leaf() : Expr(1));
+        case 1:
+            return Node(RExpr::Div, Chance(rng, 60) ? Leaf() : Expr(1), Num(SpecialConstant(rng)));
+        case 2: {
+            RExprPtr x = Leaf();
+            return Node(RExpr::Mul, x, x);
+        }
+        case 3: return Node(RExpr::Sub, Leaf(), Leaf());
+        case 4: return Node(RExpr::Div, Node(RExpr::Neg, Leaf()), Num(SpecialConstant(rng)));
+        default: return Expr(2);
+        }
+    }
+
+    // P + v, v + P, P * v, v - P ...: what v := ... works out in v's own
+    // place (or straight into memory).
+    RExprPtr WithSelf(const RExprPtr& part, int v) {
+        static const RExpr::Kind Ops[] = {RExpr::Add, RExpr::Add, RExpr::Sub, RExpr::Mul};
+        RExpr::Kind op = Ops[Pick(rng, std::size(Ops))];
+        return Chance(rng, 50) ? Node(op, part, Var(v)) : Node(op, Var(v), part);
+    }
+
+    RExpr::Kind AnyOp() {
+        static const RExpr::Kind Ops[] = {RExpr::Add, RExpr::Sub, RExpr::Mul, RExpr::Add,
+                                          RExpr::Sub};
+        return Ops[Pick(rng, std::size(Ops))];
+    }
+
+    // Statements in a row around one part P and one variable v: v := P + v
+    // and the other forms that take it apart, then statements that use P
+    // again, twice, or inside v + P once more, with assignments between them
+    // to v, to others and to what P reads.
+    RStmt SharedRun() {
+        RExprPtr part = Part();
+        int v = Assignable();
+        RStmt run{RStmt::If, 0, {}, {RCond::Eq, Num(0), Num(0)}, {}, {}};
+        auto assign = [&](int var, RExprPtr e) {
+            run.body.push_back({RStmt::Assign, var, std::move(e), {}, {}, {}});
+        };
+        assign(v, WithSelf(part, v));
+        int steps = 1 + static_cast<int>(Pick(rng, 5));
+        for (int i = 0; i < steps; ++i) {
+            switch (Pick(rng, 7)) {
+            case 0: assign(v, WithSelf(part, v)); break;
+            case 1: assign(Assignable(), Node(AnyOp(), WithSelf(part, v), part)); break;
+            case 2: assign(Assignable(), Node(AnyOp(), part, WithSelf(part, v))); break;
+            case 3:
+                run.body.push_back(
+                    {RStmt::Output, 0, Node(AnyOp(), WithSelf(part, v), part), {}, {}, {}});
+                break;
+            case 4: assign(Assignable(), Node(AnyOp(), part, Node(AnyOp(), part, Leaf()))); break;
+            case 5: assign(Assignable(), Chance(rng, 50) ? Node(RExpr::Neg, part) : Leaf()); break;
+            default: run.body.push_back(Assign(1));
+            }
+        }
+        return run;
+    }
+
+    // Ifs and short loops nested `depth` deep, each with a statement of its
+    // own beside the next level, around a run that shares a part.
+    RStmt Nest(int depth) {
+        if (depth == 0) return SharedRun();
+        RStmt s{RStmt::If, 0, {}, Cond(), {}, {}};
+        if (Chance(rng, 25) && frozen.size() < 3) {
+            // v := 0; while v < 2 do ...; v := v + 1 od: two rounds a level,
+            // and nothing inside assigns v
+            int v = Assignable();
+            frozen.push_back(v);
+            RStmt loop{RStmt::While, 0, {}, {RCond::Lt, Var(v), Num(2)}, {}, {}};
+            loop.body = {Assign(1), Nest(depth - 1)};
+            frozen.pop_back();
+            loop.body.push_back({RStmt::Assign, v, Node(RExpr::Add, Var(v), Num(1)), {}, {}, {}});
+            s.cond = {RCond::Eq, Num(0), Num(0)};
+            s.body = {{RStmt::Assign, v, Num(0), {}, {}, {}}, loop};
+            return s;
+        }
+        s.body = {Assign(1), Nest(depth - 1)};
+        if (Chance(rng, 40)) s.else_body = {Assign(1)};
+        return s;
     }
 
     // if c then v := e [else v := e'] fi with a small e: a conditional move.
@@ -359,6 +460,148 @@ struct Writer {
     }
 };
 
+// ---- Reading back ----
+
+// The tokens as the scanner finds them: names and keywords in lower case,
+// numbers, and the signs, two-character ones whole.
+std::vector<std::string> Tokens(const std::vector<std::string>& rows) {
+    std::vector<std::string> tokens;
+    for (const std::string& row : rows) {
+        for (size_t i = 0; i < row.size();) {
+            if (row[i] == ' ') {
+                ++i;
+                continue;
+            }
+            bool word = std::isalnum(static_cast<unsigned char>(row[i])) != 0;
+            size_t j = i + 1;
+            if (word) {
+                while (j < row.size() &&
+                       (std::isalnum(static_cast<unsigned char>(row[j])) || row[j] == '_'))
+                    ++j;
+            } else if (j < row.size() && (row.substr(i, 2) == ":=" || row.substr(i, 2) == "<>" ||
+                                          row.substr(i, 2) == "<=" || row.substr(i, 2) == ">=")) {
+                ++j;
+            }
+            std::string token = row.substr(i, j - i);
+            for (char& c : token)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            tokens.push_back(token);
+            i = j;
+        }
+    }
+    return tokens;
+}
+
+// Recursive descent over a program the tools accept; variables are numbered
+// as they first appear.
+struct Reader {
+    std::vector<std::string> tokens;
+    size_t at = 0;
+    RProgram program;
+
+    const std::string& Peek() const {
+        static const std::string End;
+        return at < tokens.size() ? tokens[at] : End;
+    }
+    std::string Take() { return at < tokens.size() ? tokens[at++] : std::string(); }
+    bool Accept(const char* token) {
+        if (Peek() != token) return false;
+        ++at;
+        return true;
+    }
+
+    int Variable(const std::string& name) {
+        auto found = std::find(program.names.begin(), program.names.end(), name);
+        if (found != program.names.end()) return static_cast<int>(found - program.names.begin());
+        program.names.push_back(name);
+        return static_cast<int>(program.names.size() - 1);
+    }
+
+    RExprPtr Primary() {
+        if (Accept("-")) return Node(RExpr::Neg, Primary());
+        if (Accept("(")) {
+            RExprPtr e = Sum();
+            Take(); // )
+            return e;
+        }
+        std::string token = Take();
+        if (std::isdigit(static_cast<unsigned char>(token[0])))
+            return Num(static_cast<int64_t>(std::stoull(token)));
+        return Var(Variable(token));
+    }
+
+    RExprPtr Product() {
+        RExprPtr e = Primary();
+        while (Peek() == "*" || Peek() == "/") {
+            RExpr::Kind op = Take() == "*" ? RExpr::Mul : RExpr::Div;
+            e = Node(op, e, Primary());
+        }
+        return e;
+    }
+
+    RExprPtr Sum() {
+        RExprPtr e = Product();
+        while (Peek() == "+" || Peek() == "-") {
+            RExpr::Kind op = Take() == "+" ? RExpr::Add : RExpr::Sub;
+            e = Node(op, e, Product());
+        }
+        return e;
+    }
+
+    RCond Cond() {
+        static const char* const Rels[] = {"=", "<>", "<", ">", "<=", ">="};
+        RExprPtr lhs = Sum();
+        std::string rel = Take();
+        int index = static_cast<int>(std::find(std::begin(Rels), std::end(Rels), rel) - Rels);
+        RExprPtr rhs = Sum();
+        return {static_cast<RCond::Rel>(index), lhs, rhs};
+    }
+
+    // Statements up to the closer of their block, which is left to the caller.
+    std::vector<RStmt> Block() {
+        std::vector<RStmt> body;
+        do {
+            const std::string& next = Peek();
+            if (next == "end" || next == "od" || next == "fi" || next == "else" || next == ";")
+                continue;
+            body.push_back(Statement());
+        } while (Accept(";"));
+        return body;
+    }
+
+    RStmt Statement() {
+        RStmt s{RStmt::Assign, 0, {}, {}, {}, {}};
+        if (Accept("output")) {
+            s.kind = RStmt::Output;
+            s.expr = Primary(); // the brackets of output(...)
+        } else if (Accept("while")) {
+            s.kind = RStmt::While;
+            s.cond = Cond();
+            Take(); // do
+            s.body = Block();
+            Take(); // od
+        } else if (Accept("if")) {
+            s.kind = RStmt::If;
+            s.cond = Cond();
+            Take(); // then
+            s.body = Block();
+            if (Accept("else")) s.else_body = Block();
+            Take(); // fi
+        } else {
+            s.var = Variable(Take());
+            Take(); // :=
+            s.expr = Sum();
+        }
+        return s;
+    }
+
+    RProgram Program() {
+        Take(); // begin
+        program.body = Block();
+        return std::move(program);
+    }
+};
+
 // ---- Evaluation ----
 
 struct Stop {};
@@ -422,18 +665,26 @@ RProgram RandomProgram(Rng& rng) {
     static const char* const Names[] = {"a", "b", "c", "d", "e", "f", "g", "h",
                                         "k", "m", "n", "p", "q", "r", "s", "t"};
     RProgram program;
-    // Up to sixteen variables: beyond nine, some of them live in memory.
-    int count =
-        Chance(rng, 50) ? 4 + static_cast<int>(Pick(rng, 5)) : 10 + static_cast<int>(Pick(rng, 7));
-    for (int i = 0; i < count; ++i) program.names.push_back(Names[i]);
-    Generator gen{rng, count, {}};
+    // Up to sixteen variables, beyond nine of which some live in memory; now
+    // and then forty to sixty, most of them in memory.
+    int count = 4 + static_cast<int>(Pick(rng, 5));
+    if (Chance(rng, 40)) count = 10 + static_cast<int>(Pick(rng, 7));
+    if (Chance(rng, 15)) count = 40 + static_cast<int>(Pick(rng, 21));
     for (int i = 0; i < count; ++i)
-        if (Chance(rng, 60))
+        program.names.push_back(i < static_cast<int>(std::size(Names))
+                                    ? std::string(Names[i])
+                                    : Names[i % std::size(Names)] + std::to_string(i));
+    Generator gen{rng, count, {}};
+    // With many variables, fewer of them are set at the start and printed at
+    // the end, so that the statements keep room within the 500 tokens.
+    int share = count > 16 ? 25 : 55;
+    for (int i = 0; i < count; ++i)
+        if (Chance(rng, share + 5))
             program.body.push_back({RStmt::Assign, i, Num(EdgeConstant(rng)), {}, {}, {}});
     int statements = 4 + static_cast<int>(Pick(rng, 10));
     for (int i = 0; i < statements; ++i) program.body.push_back(gen.Statement(0));
     for (int i = 0; i < count; ++i)
-        if (Chance(rng, 50)) program.body.push_back({RStmt::Output, 0, Var(i), {}, {}, {}});
+        if (Chance(rng, share - 5)) program.body.push_back({RStmt::Output, 0, Var(i), {}, {}, {}});
     return program;
 }
 
@@ -451,28 +702,12 @@ std::vector<std::string> ProgramRows(const RProgram& program) {
 }
 
 int TokenCount(const std::vector<std::string>& rows) {
-    int count = 0;
-    for (const std::string& row : rows) {
-        for (size_t i = 0; i < row.size();) {
-            if (row[i] == ' ') {
-                ++i;
-                continue;
-            }
-            ++count;
-            bool word = std::isalnum(static_cast<unsigned char>(row[i])) != 0;
-            size_t j = i + 1;
-            if (word) {
-                while (j < row.size() &&
-                       (std::isalnum(static_cast<unsigned char>(row[j])) || row[j] == '_'))
-                    ++j;
-            } else if (j < row.size() && (row.substr(i, 2) == ":=" || row.substr(i, 2) == "<>" ||
-                                          row.substr(i, 2) == "<=" || row.substr(i, 2) == ">=")) {
-                ++j;
-            }
-            i = j;
-        }
-    }
-    return count;
+    return static_cast<int>(Tokens(rows).size());
+}
+
+RProgram ReadProgram(const std::vector<std::string>& rows) {
+    Reader reader{Tokens(rows), 0, {}};
+    return reader.Program();
 }
 
 Outcome Evaluate(const RProgram& program) {

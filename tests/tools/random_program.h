@@ -52,6 +52,10 @@ RProgram RandomProgram(std::mt19937_64& rng);
 // The program text as rows of at most 78 columns.
 std::vector<std::string> ProgramRows(const RProgram& program);
 
+// A program text read back into a tree (a program the tools accept, without
+// comments), so that hand-written programs can be run by the evaluator too.
+RProgram ReadProgram(const std::vector<std::string>& rows);
+
 // The number of tokens the scanner will find in the rows.
 int TokenCount(const std::vector<std::string>& rows);
 

@@ -80,6 +80,15 @@ const EdgeCase RemainderCases[] = {
       "    f := f + 1; g := g + 1; h := h + 1; k := k + 1; l := l + 1; m := m + 1;",
       "    n := n + 1 od;", "  output(p - p / o * o); output(p / o); output(o - o / p * p) end"},
      "9\n7\n13\n"},
+    // The dividend in memory, the divisor to be computed, and no register
+    // left beside the one it is computed into.
+    {"DivisorComputedWithNoRegisterLeft",
+     {"begin a := 1; b := 2; c := 3; d := 4; e := 5; f := 6; g := 7; h := 8; k := 9;",
+      "  l := 10; m := 11; n := 12; o := 13; p := 100;",
+      "  while a < 3 do a := a + 1; b := b + 1; c := c + 1; d := d + 1; e := e + 1;",
+      "    f := f + 1; g := g + 1; h := h + 1; k := k + 1; l := l + 1; m := m + 1;",
+      "    n := n + 1; o := o + 1; p := p + 1 od;", "  output(p - p / (o + 1) * (o + 1)) end"},
+     "6\n"},
     {"ZeroNamesTheRowOfTheDivision",
      {"begin x := 5; y := 0; output(1);", "  r := x -", "    x / y * y;", "  output(2) end"},
      "1\n",

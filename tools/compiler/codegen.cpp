@@ -162,8 +162,11 @@ class Generator {
                 continue;
             }
             size_t end = i;
-            std::vector<const Expr*> roots;
-            while (end < body.size() && simple(body[end])) roots.push_back(body[end++].expr.get());
+            std::vector<ScopeRoot> roots;
+            for (; end < body.size() && simple(body[end]); ++end) {
+                const Stmt& s = body[end];
+                roots.push_back({s.expr.get(), s.kind == StmtKind::Assign ? s.var : NoVariable});
+            }
             expr_->BeginScope(roots);
             for (; i < end; ++i) Statement(body[i]);
             expr_->EndScope();
@@ -217,6 +220,7 @@ class Generator {
         const Expr* other = is_self(*e.lhs) ? e.rhs.get() : nullptr;
         if (!other && e.kind == ExprKind::Add && is_self(*e.rhs)) other = e.lhs.get();
         if (!other) return false;
+        expr_->Through(e);
         Reg t = expr_->Alloc();
         expr_->Into(*other, t);
         as_.Op(e.kind == ExprKind::Add ? Alu::Add : Alu::Sub, R(acc), R(t));
@@ -227,6 +231,7 @@ class Generator {
     // v := v op ... in v's register, as Chains() allows.
     void Accumulate(const Expr& e, int var, Reg acc) {
         if (e.kind == ExprKind::Var) return;
+        expr_->Through(e);
         if (AccumulateSum(e, var, acc) || AccumulateScaled(e, var, acc)) return;
         if (auto rem = MatchRemainder(e)) {
             Accumulate(*rem->a, var, acc);
@@ -258,6 +263,9 @@ class Generator {
         }
         // One register is held while v is computed, and one must stay for that.
         if (terms.size() < 2 || expr_->FreeCount() < 2) return false;
+        // terms[0] comes from e, which Accumulate counted; the rest from the
+        // sums below it, which are taken apart here.
+        for (size_t i = 1; i < terms.size(); ++i) expr_->Through(*terms[i].first);
         std::stable_partition(terms.begin(), terms.end(), [&](const auto& t) { return !minus(t); });
         Reg sum = expr_->Alloc();
         expr_->Into(*terms[0].second, sum);
@@ -283,6 +291,7 @@ class Generator {
             int k = c > 0 ? std::countr_zero(static_cast<uint64_t>(c)) : 0;
             int64_t odd = c > 0 ? c >> k : 0;
             if (k < 1 || k > 3 || (odd != 1 && odd != 3 && odd != 5 && odd != 9)) continue;
+            expr_->Through(*product);
             Operand addend = IsLeaf(*other) ? expr_->Leaf(*other) : Operand::I(0);
             std::optional<Reg> t;
             if (!addend.IsReg()) {
@@ -316,6 +325,7 @@ class Generator {
         if (additive && is_self(*e.lhs)) other = e.rhs.get();
         if (e.kind == ExprKind::Add && is_self(*e.rhs)) other = e.lhs.get();
         if (other && !Reads(*other, var)) {
+            expr_->Through(e);
             Operand src = expr_->Leaf(*other);
             std::optional<Reg> t;
             if (!IsLeaf(*other) || src.kind == Operand::Memory ||
@@ -393,7 +403,7 @@ class Generator {
     }
 
     Reg Value(const Expr& e) {
-        expr_->BeginScope({&e});
+        expr_->BeginScope({{&e}});
         Reg t = expr_->Alloc();
         expr_->Into(e, t);
         expr_->EndScope();

@@ -90,11 +90,20 @@ void ExprGen::Free(Reg r) { free_.push_back(r); }
 
 // ---- Scopes and repeated parts ----
 
-void ExprGen::BeginScope(const std::vector<const Expr*>& roots) {
-    for (const Expr* root : roots) repeats_.Add(*root);
+void ExprGen::BeginScope(const std::vector<ScopeRoot>& roots) {
+    for (const ScopeRoot& root : roots) {
+        repeats_.Add(*root.expr);
+        if (root.assigns != NoVariable) repeats_.Assigned(root.assigns);
+    }
 }
 
 bool ExprGen::IsKept(const Expr& e) { return !IsLeaf(e) && kept_.count(repeats_.Key(e)) > 0; }
+
+void ExprGen::Through(const Expr& e) {
+    if (IsLeaf(e)) return;
+    repeats_.Asked(e);
+    repeats_.Opened(e);
+}
 
 void ExprGen::Forget(int var) {
     std::erase_if(kept_, [&](const auto& entry) {
@@ -118,41 +127,33 @@ void ExprGen::EndScope() {
     repeats_.Clear();
 }
 
-bool ExprGen::TakeCached(const Expr& e, Reg acc) {
-    auto found = kept_.find(repeats_.Key(e));
-    if (found == kept_.end()) return false;
-    as_.Mov(R(acc), R(found->second.reg));
-    if (--found->second.uses == 0) {
-        Free(found->second.reg);
-        kept_.erase(found);
-    }
-    return true;
-}
-
 bool ExprGen::InPlace(const Expr& e) { return IsLeaf(e) || IsKept(e); }
 
-Operand ExprGen::Place(const Expr& e) {
+std::optional<Operand> ExprGen::Take(const Expr& e) {
     if (IsLeaf(e)) return Leaf(e);
-    Kept& kept = kept_.at(repeats_.Key(e));
-    --kept.uses;
-    return R(kept.reg);
+    auto found = kept_.find(repeats_.Key(e));
+    if (found == kept_.end()) return std::nullopt;
+    repeats_.Asked(e);
+    held_.push_back(found->second.reg);
+    return R(found->second.reg);
 }
 
 std::optional<Operand> ExprGen::Shared(const Expr& e) {
-    if (e.kind == ExprKind::Var || IsKept(e)) return Place(e);
-    int count = IsLeaf(e) ? 0 : repeats_.Count(e);
-    if (count < 2 || FreeCount() <= KeepReserve) return std::nullopt;
+    if (e.kind == ExprKind::Var || IsKept(e)) return Take(e);
+    if (IsLeaf(e) || repeats_.Left(e) < 2 || FreeCount() <= KeepReserve) return std::nullopt;
     Reg keep = Alloc();
     Compute(e, keep);
-    ReleaseUsed();
-    kept_[repeats_.Key(e)] = {keep, count, &e};
-    return Place(e);
+    kept_[repeats_.Key(e)] = {keep, &e};
+    return Take(e);
 }
 
 void ExprGen::ReleaseUsed() {
     std::erase_if(kept_, [&](const auto& entry) {
-        if (entry.second.uses > 0) return false;
-        Free(entry.second.reg);
+        const Kept& kept = entry.second;
+        if (repeats_.Left(*kept.expr) > 0 ||
+            std::find(held_.begin(), held_.end(), kept.reg) != held_.end())
+            return false;
+        Free(kept.reg);
         return true;
     });
 }
@@ -163,20 +164,28 @@ void ExprGen::ReleaseUsed() {
 // it, so that its later uses do not wait for one more move.
 void ExprGen::Into(const Expr& e, Reg acc) {
     if (IsLeaf(e)) return Load(as_, acc, Leaf(e));
-    if (TakeCached(e, acc)) return;
-    int count = repeats_.Count(e);
-    if (count < 2 || FreeCount() <= KeepReserve) {
-        Compute(e, acc);
+    if (auto kept = Take(e)) {
+        as_.Mov(R(acc), *kept);
+        held_.pop_back();
         return ReleaseUsed();
     }
+    repeats_.Asked(e);
+    if (repeats_.Left(e) <= 0 || FreeCount() <= KeepReserve) return Compute(e, acc);
     Reg keep = Alloc();
     Compute(e, keep);
-    ReleaseUsed();
-    kept_[repeats_.Key(e)] = {keep, count - 1, &e};
+    kept_[repeats_.Key(e)] = {keep, &e};
     as_.Mov(R(acc), R(keep));
 }
 
 void ExprGen::Compute(const Expr& e, Reg acc) {
+    repeats_.Opened(e);
+    size_t held = held_.size();
+    Work(e, acc);
+    held_.resize(held);
+    ReleaseUsed();
+}
+
+void ExprGen::Work(const Expr& e, Reg acc) {
     if (e.kind != ExprKind::Neg) return Binary(e, acc);
     Into(*e.lhs, acc);
     as_.Neg(R(acc));
@@ -210,28 +219,29 @@ void ExprGen::Binary(const Expr& e, Reg acc) {
         return;
     }
     if (InPlace(l) && InPlace(r)) return LeafPair(e, acc);
-    if (InPlace(r)) {
+    if (auto right = Take(r)) {
         Into(l, acc);
-        return Apply(e, acc, Place(r), true);
+        return Apply(e, acc, *right, true);
     }
     if (InPlace(l) && e.kind == ExprKind::Sub && FreeCount() > 0) {
         // x - t as x, then minus t: one step after t, where -t + x takes two.
+        Operand left = *Take(l);
         Reg t = Alloc();
         Into(r, t);
-        Load(as_, acc, Place(l));
+        Load(as_, acc, left);
         as_.Op(Alu::Sub, R(acc), R(t));
         return Free(t);
     }
-    if (InPlace(l)) {
+    if (auto left = Take(l)) {
         Into(r, acc);
-        return Apply(e, acc, Place(l), false);
+        return Apply(e, acc, *left, false);
     }
     Pair(e, acc);
 }
 
 // Two operands in place: three-operand forms where there are some.
 void ExprGen::LeafPair(const Expr& e, Reg acc) {
-    Operand a = Place(*e.lhs), b = Place(*e.rhs);
+    Operand a = *Take(*e.lhs), b = *Take(*e.rhs);
     switch (e.kind) {
     case ExprKind::Add:
         if (b.IsReg() && !a.IsReg()) std::swap(a, b);
@@ -277,12 +287,16 @@ void ExprGen::ModuloInto(const Modulo& m, Reg acc) {
     int stop = stops_.At(m.division->line);
     DivisionFacts facts = Facts(*m.a, *m.b);
     if (InPlace(*m.a) && InPlace(*m.b)) {
-        Operand a = Place(*m.a);
-        return TakeRemainder(as_, cold_, acc, a, Place(*m.b), stop, facts);
+        Operand a = *Take(*m.a);
+        return TakeRemainder(as_, cold_, acc, a, *Take(*m.b), stop, facts);
     }
-    if (InPlace(*m.b)) {
+    if (auto b = Take(*m.b)) {
         Into(*m.a, acc);
-        return TakeRemainder(as_, cold_, acc, R(acc), Place(*m.b), stop, facts);
+        return TakeRemainder(as_, cold_, acc, R(acc), *b, stop, facts);
+    }
+    if (auto a = Take(*m.a)) {
+        Into(*m.b, acc);
+        return TakeRemainder(as_, cold_, acc, *a, R(acc), stop, facts);
     }
     bool a_first = Need(*m.a) >= Need(*m.b);
     const Expr& second = a_first ? *m.b : *m.a;
@@ -343,6 +357,7 @@ bool ExprGen::AddScaled(Reg acc, const Expr& other) {
     const Expr& x = IsNum(*other.rhs) ? *other.lhs : *other.rhs;
     bool in_reg = x.kind == ExprKind::Var && vars_[static_cast<size_t>(x.var)].IsReg();
     if (FreeCount() == 0 && (!in_reg || factor->odd > 1)) return false;
+    Through(other);
     std::optional<Reg> t;
     Reg source = in_reg ? vars_[static_cast<size_t>(x.var)].reg() : RAX;
     if (!in_reg) {
@@ -395,7 +410,7 @@ Flags ExprGen::Compare(const Condition& c) {
         std::swap(l, r);
         rel = Mirror(rel);
     }
-    BeginScope({l, r});
+    BeginScope({{l}, {r}});
     if (IsLeaf(*r)) {
         if (IsLeaf(*l)) {
             CompareOperands(as_, Leaf(*l), Leaf(*r));

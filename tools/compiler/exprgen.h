@@ -25,6 +25,14 @@ struct Flags {
     std::optional<bool> constant;
 };
 
+// An expression of a run of statements, and the variable its statement
+// assigns (NoVariable for an output).
+constexpr int NoVariable = -1;
+struct ScopeRoot {
+    const Expr* expr;
+    int assigns = NoVariable;
+};
+
 class ExprGen {
   public:
     // `vars` says where each variable lives; `pool` are the registers free
@@ -56,17 +64,23 @@ class ExprGen {
     bool AddScaled(Reg acc, const Expr& other);
 
     // Repeated parts are looked for in `roots` until EndScope.
-    void BeginScope(const std::vector<const Expr*>& roots);
+    void BeginScope(const std::vector<ScopeRoot>& roots);
     void EndScope();
     // Whether the value of `e` is kept in a register.
     bool IsKept(const Expr& e);
+    // `e` is worked out from its parts by a form of the caller's own, not
+    // through Into: the asks of its parts are counted as they are.
+    void Through(const Expr& e);
     // The variable was assigned: what was computed from it is gone.
     void Forget(int var);
     // The registers were changed (by the output routine).
     void ForgetIn(std::initializer_list<Reg> regs);
 
   private:
+    // Computes a part that is not kept, and gives up the kept parts it used
+    // for the last time.
     void Compute(const Expr& e, Reg acc);
+    void Work(const Expr& e, Reg acc);
     void Binary(const Expr& e, Reg acc);
     void LeafPair(const Expr& e, Reg acc);
     void Pair(const Expr& e, Reg acc);
@@ -75,12 +89,12 @@ class ExprGen {
     // By the number on the division's right; a division by 0 goes to its stop.
     void DivideBy(Reg acc, const Expr& division);
     static DivisionFacts Facts(const Expr& dividend, const Expr& divisor);
-    bool TakeCached(const Expr& e, Reg acc);
-    // A variable, a number or a kept part: an operand as it stands. Place
-    // counts one use of a kept part; ReleaseUsed frees what has no use left,
-    // once the instructions that read it are out.
+    // A variable, a number or a kept part: an operand as it stands. Take
+    // counts one ask of a kept part and holds its register until the part
+    // that took it is computed, so that nothing computed meanwhile can give
+    // it up.
     bool InPlace(const Expr& e);
-    Operand Place(const Expr& e);
+    std::optional<Operand> Take(const Expr& e);
     // A variable, or a part that is asked for again, kept now if it was not:
     // a register to read. Nothing for other parts.
     std::optional<Operand> Shared(const Expr& e);
@@ -95,10 +109,10 @@ class ExprGen {
     Repeats repeats_;
     struct Kept {
         Reg reg;
-        int uses; // still to come
         const Expr* expr;
     };
     std::unordered_map<std::string, Kept> kept_;
+    std::vector<Reg> held_; // kept parts taken by a computation not yet done
 };
 
 } // namespace ternok::tools

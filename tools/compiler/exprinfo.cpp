@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 namespace ternok::tools {
 
@@ -93,7 +94,9 @@ const std::string& Repeats::Key(const Expr& e) {
     std::string key;
     switch (e.kind) {
     case ExprKind::Num: key = '#' + std::to_string(e.value); break;
-    case ExprKind::Var: key = 'v' + std::to_string(e.var); break;
+    case ExprKind::Var:
+        key = 'v' + std::to_string(e.var) + '.' + std::to_string(assigned_[e.var]);
+        break;
     case ExprKind::Neg: key = "(-" + Key(*e.lhs) + ")"; break;
     default: {
         static const char Ops[] = "   +-*/"; // by ExprKind
@@ -106,28 +109,45 @@ const std::string& Repeats::Key(const Expr& e) {
     return keys_.emplace(&e, std::move(key)).first->second;
 }
 
-// The evaluation computes a part the first time it is asked for and takes
-// it from a register afterwards, so only a first occurrence counts what is
-// inside it; a remainder pattern asks for its dividend (and divisor) once.
-void Repeats::Add(const Expr& e) {
-    if (IsLeaf(e) || ++counts_[Key(e)] > 1) return;
-    if (auto rem = MatchRemainder(e)) return Add(*rem->a);
-    if (auto mod = MatchModulo(e)) {
-        Add(*mod->a);
-        return Add(*mod->b);
-    }
-    Add(*e.lhs);
-    if (e.rhs) Add(*e.rhs);
+namespace {
+
+// The parts whose values working out `e` asks for: a remainder pattern asks
+// for its dividend (and divisor) once.
+std::vector<const Expr*> Parts(const Expr& e) {
+    if (auto rem = MatchRemainder(e)) return {rem->a};
+    if (auto mod = MatchModulo(e)) return {mod->a, mod->b};
+    if (!e.rhs) return {e.lhs.get()};
+    return {e.lhs.get(), e.rhs.get()};
 }
 
-int Repeats::Count(const Expr& e) {
-    auto found = counts_.find(Key(e));
-    return found == counts_.end() ? 0 : found->second;
+} // namespace
+
+// Every occurrence is one ask; only the first is counted as worked out.
+void Repeats::Add(const Expr& e) {
+    if (IsLeaf(e) || ++left_[Key(e)] > 1) return;
+    for (const Expr* part : Parts(e)) Add(*part);
+}
+
+void Repeats::Assigned(int var) { ++assigned_[var]; }
+
+int Repeats::Left(const Expr& e) {
+    auto found = left_.find(Key(e));
+    return found == left_.end() ? 0 : found->second;
+}
+
+void Repeats::Asked(const Expr& e) { --left_[Key(e)]; }
+
+void Repeats::Opened(const Expr& e) {
+    if (opened_.insert(Key(e)).second) return; // the working out that Add counted
+    for (const Expr* part : Parts(e))
+        if (!IsLeaf(*part)) ++left_[Key(*part)];
 }
 
 void Repeats::Clear() {
     keys_.clear();
-    counts_.clear();
+    left_.clear();
+    opened_.clear();
+    assigned_.clear();
 }
 
 } // namespace ternok::tools

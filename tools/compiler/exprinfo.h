@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "compiler/ast.h"
 
@@ -45,19 +46,34 @@ std::optional<Modulo> MatchModulo(const Expr& e);
 // take none (Sethi and Ullman's numbering).
 int Need(const Expr& e);
 
-// The parts of a statement's expressions that occur more than once, by
-// their shape: each is computed once and then taken from a register.
+// The parts of a run of statements' expressions that occur more than once,
+// by their value (their shape, and no variable they read assigned between
+// them), and how many times the evaluation will still ask for each. A part
+// asked for again is taken from the register that keeps it, so only one
+// working out of a part asks for what is inside it; each further one (after
+// the register was given up, or where none was free) asks for its parts
+// once more.
 class Repeats {
   public:
+    // The statements' expressions in their order: Assigned after each one
+    // that assigns a variable, so that later reads of it are new values.
     void Add(const Expr& root);
-    // How many times the evaluation will ask for the value of `e`.
-    int Count(const Expr& e);
+    void Assigned(int var);
+    // The asks for the value of `e` still to come.
+    int Left(const Expr& e);
+    // One ask for the value of `e` was made.
+    void Asked(const Expr& e);
+    // `e` is worked out from its parts, by its own code or by a form that
+    // takes it apart.
+    void Opened(const Expr& e);
     const std::string& Key(const Expr& e);
     void Clear();
 
   private:
     std::unordered_map<const Expr*, std::string> keys_;
-    std::unordered_map<std::string, int> counts_;
+    std::unordered_map<std::string, int> left_;
+    std::unordered_set<std::string> opened_;
+    std::unordered_map<int, int> assigned_; // times, by variable
 };
 
 } // namespace ternok::tools

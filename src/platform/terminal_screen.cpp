@@ -182,41 +182,11 @@ void TerminalScreen::show(const ScreenImage& image) {
         std::copy(&next[0][0], &next[0][0] + ScreenWidth * ScreenHeight, &out_[0][0]);
         return;
     }
-    // Each way of drawing the frame, moving no lines or the lines that
-    // spare most cells moved up or down, is priced in the bytes it sends;
-    // the cheapest is sent. The rows of a frame of a few rows are tried in
-    // every order: a pen or a move in force may then serve the next change.
+    // Each way of drawing the frame is priced in the bytes it sends, and
+    // the cheapest is sent.
     Moves moves = plan_scroll(next, changed);
     Way ways[MaxWays];
-    int count = 0;
-    int here = writer_.row() - top_; // drawing starts on the cursor's row
-    auto starting_here = [&](const Move* move) {
-        Way way{move, {}, 0};
-        bool moves_here = move->a >= 0 && here >= move->a && here <= move->c;
-        if (here >= 0 && here < ScreenHeight && changed[here] && !moves_here)
-            way.first[way.firsts++] = here;
-        return way;
-    };
-    // Ways the estimate puts far behind another are not tried: moving no
-    // lines where a move spares most of the drawing, a move that spares
-    // less than half what the other does.
-    int most = std::max(moves.up.spared, moves.down.spared);
-    if (most * 4 <= moves.stay * 3) {
-        int rows[ScreenHeight], n = 0;
-        for (int y = 0; y < ScreenHeight; ++y)
-            if (changed[y] && !std::equal(next[y], next[y] + ScreenWidth, out_[y])) rows[n++] = y;
-        if (n > FewRows) {
-            ways[count++] = starting_here(&NoMove);
-        } else {
-            do {
-                ways[count] = Way{&NoMove, {}, n};
-                std::copy(rows, rows + n, ways[count++].first);
-            } while (std::next_permutation(rows, rows + n));
-        }
-    }
-    if (moves.up.a >= 0 && moves.up.spared * 2 >= most) ways[count++] = starting_here(&moves.up);
-    if (moves.down.a >= 0 && moves.down.spared * 2 >= most)
-        ways[count++] = starting_here(&moves.down);
+    int count = plan_ways(next, changed, moves, ways);
     if (count > 1) std::copy(&out_[0][0], &out_[0][0] + ScreenWidth * ScreenHeight, &before_[0][0]);
     TerminalWriter::Mark start = writer_.mark();
     int best = 0;
@@ -236,6 +206,44 @@ void TerminalScreen::show(const ScreenImage& image) {
     }
     place_cursor();
     writer_.flush();
+}
+
+// The ways to try: moving no lines, or the lines that spare most moved up
+// or down, each starting on the cursor's row; the rows of a frame of a few
+// rows in every order instead, so that a pen or a place the last frame
+// left may serve the first change. Ways the estimate puts far behind
+// another are left out: moving no lines where a move spares most of the
+// drawing, a move that spares less than half what the other does. At least
+// one way is given.
+int TerminalScreen::plan_ways(const Rows& next, const bool (&changed)[ScreenHeight],
+                              const Moves& moves, Way (&ways)[MaxWays]) const {
+    int here = writer_.row() - top_, count = 0;
+    auto starting_here = [&](const Move* move) {
+        Way way{move, {}, 0};
+        bool moves_here = move->a >= 0 && here >= move->a && here <= move->c;
+        if (here >= 0 && here < ScreenHeight && changed[here] && !moves_here)
+            way.first[way.firsts++] = here;
+        return way;
+    };
+    int most = std::max(moves.up.spared, moves.down.spared);
+    if (most * 4 <= moves.stay * 3) {
+        int rows[ScreenHeight], n = 0;
+        for (int y = 0; y < ScreenHeight; ++y)
+            if (changed[y] && !std::equal(next[y], next[y] + ScreenWidth, out_[y])) rows[n++] = y;
+        if (n > FewRows) {
+            ways[count++] = starting_here(&NoMove);
+        } else {
+            do {
+                ways[count] = Way{&NoMove, {}, n};
+                std::copy(rows, rows + n, ways[count++].first);
+            } while (std::next_permutation(rows, rows + n));
+        }
+    }
+    // The move that spares `most` is always among these.
+    if (moves.up.a >= 0 && moves.up.spared * 2 >= most) ways[count++] = starting_here(&moves.up);
+    if (moves.down.a >= 0 && moves.down.spared * 2 >= most)
+        ways[count++] = starting_here(&moves.down);
+    return count;
 }
 
 // The terminal as it was before the frame drawn since `start`.
@@ -425,7 +433,7 @@ void TerminalScreen::draw_changes(int y, const ShownCell (&row)[ScreenWidth]) {
     Shift shift = edits_lines() ? find_shift(y, row) : Shift{};
     int erase_from = edits_lines() ? blank_end(y, row) : -1;
     if (shift.n == 0 && erase_from < 0) return draw_cells(y, row);
-    enum Way { Plain, ShiftToLastChange, ShiftToRowEnd, EraseToRowEnd, Ways };
+    enum RowWay { Plain, ShiftToLastChange, ShiftToRowEnd, EraseToRowEnd, Ways };
     bool possible[Ways] = {true, shift.n != 0, shift.n != 0, erase_from >= 0};
     ShownCell before[ScreenWidth];
     std::copy(out_[y], out_[y] + ScreenWidth, before);

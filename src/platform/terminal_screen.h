@@ -73,6 +73,8 @@ class TerminalScreen {
         int first[FewRows]; // the rows drawn first, in this order; the rest follow top down
         int firsts;
     };
+    int plan_ways(const Rows& next, const bool (&changed)[ScreenHeight], const Moves& moves,
+                  Way (&ways)[MaxWays]) const;
     void draw_frame(const Rows& next, const bool (&changed)[ScreenHeight], const Way& way);
     void take_back(const TerminalWriter::Mark& start);
     void scroll_lines(const Move& move, int col);

@@ -96,6 +96,15 @@ int Spawn(const char* path, const char* const* argv, const std::string& slave_na
 
 // ---- Starting ----------------------------------------------------------------------
 
+namespace {
+
+// The process group of the program running now (0: none), which the editor
+// takes with it when it ends: the program leads a session and a group of
+// its own, so the group's id is its process id.
+volatile sig_atomic_t RunningGroup = 0;
+
+} // namespace
+
 int StartChild(const char* path, const char* const* argv, ChildProcess& child) {
     if (path == nullptr || *path == '\0') return ENOENT;
     int slave = -1;
@@ -110,6 +119,7 @@ int StartChild(const char* path, const char* const* argv, ChildProcess& child) {
         CloseFd(child.master);
         return error;
     }
+    RunningGroup = child.pid;
     child.pidfd = static_cast<int>(syscall(SYS_pidfd_open, child.pid, 0));
     if (child.pidfd >= 0) fcntl(child.pidfd, F_SETFD, FD_CLOEXEC);
     return 0;
@@ -140,10 +150,22 @@ bool ChildEnded(const ChildProcess& child) {
     return poll(&p, 1, 0) > 0;
 }
 
+bool ChildStopped(const ChildProcess& child) {
+    siginfo_t info{};
+    return child.pid > 0 &&
+           waitid(P_PID, static_cast<id_t>(child.pid), &info, WSTOPPED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == child.pid;
+}
+
+void KillChild(const ChildProcess& child) {
+    if (child.pid > 0) kill(-child.pid, SIGKILL);
+}
+
 int ReapChild(ChildProcess& child) {
     int status = 0;
     while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (RunningGroup == child.pid) RunningGroup = 0;
     child.pid = -1;
     CloseFd(child.pidfd);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -180,9 +202,13 @@ bool WaitChildOutput(const ChildProcess& child, int timeout_ms) {
 
 void CloseChildTerminal(ChildProcess& child) { CloseFd(child.master); }
 
+void KillRunningChild() {
+    if (pid_t group = RunningGroup; group > 0) kill(-group, SIGKILL);
+}
+
 ChildProcess::~ChildProcess() {
     if (pid > 0) {
-        kill(-pid, SIGKILL);
+        KillChild(*this);
         ReapChild(*this);
     }
     CloseFd(pidfd);

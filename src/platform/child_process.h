@@ -46,9 +46,20 @@ int MapStartError(int error);
 // True once the program has ended (it may not have been reaped yet).
 bool ChildEnded(const ChildProcess& child);
 
+// True while the program is stopped (by a signal it raised or was sent).
+bool ChildStopped(const ChildProcess& child);
+
+// Kills the program and the processes of its group (SIGKILL), which neither
+// ignoring signals nor being stopped withstands.
+void KillChild(const ChildProcess& child);
+
 // Waits until the program ends and reaps it (it alone). Returns its exit
 // status, or 128 + the signal that killed it.
 int ReapChild(ChildProcess& child);
+
+// For the signal handlers as the editor ends: kills the process group of
+// the program started and not yet reaped, if there is one. Async-signal-safe.
+void KillRunningChild();
 
 // What the program printed, without waiting: > 0 bytes read, 0 nothing there
 // now, -1 no writer is left (the master gives EIO then).

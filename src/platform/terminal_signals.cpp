@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/child_process.h"
 #include "platform/terminal.h"
 #include "platform/write_all.h"
 
@@ -59,8 +60,11 @@ void GiveTerminalBack() {
 }
 
 // Saves the text once: a crash inside the save itself only gives the
-// terminal back.
+// terminal back. A program running under Compile or Run ends first, with
+// its whole process group: one that ignores the hang-up of its terminal
+// would go on without anyone to see it.
 void SaveAndGiveBack() {
+    KillRunningChild();
     const char* message = nullptr;
     if (!Ending) {
         Ending = 1;

@@ -3,8 +3,9 @@
 // terminal back as at the end and stops the process as it would have; when
 // it goes on (SIGCONT), the pipe tells the key wait to take the terminal
 // again. A stop ignored from the start stays ignored. Every other signal
-// whose default ends the process lets the save hook run and gives the
-// terminal back first: an ending signal (SIGHUP, SIGTERM, SIGINT, SIGUSR1,
+// whose default ends the process kills the process group of a program
+// running under the editor, lets the save hook run and gives the terminal
+// back first: an ending signal (SIGHUP, SIGTERM, SIGINT, SIGUSR1,
 // SIGALRM, the real-time signals and the like) then exits with 1, a crash
 // (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS) dies
 // of the signal as it would have. SIGPIPE and SIGXFSZ are ignored, so that

@@ -82,8 +82,15 @@ void GiveInput(ChildProcess& child) {
     input.erase(0, WriteChildInput(child, input.data(), input.size()));
 }
 
-void ForwardKey() {
+// Ctrl-C reaches the program as its terminal's interrupt. One that ignores
+// it, or is stopped, would hold the run for ever: a second Ctrl-C while it
+// still runs, or any while it is stopped, kills its process group.
+constexpr int CtrlC = 3;
+
+void ForwardKey(ChildProcess& child, bool& interrupted) {
     int code = con::getch();
+    if (code == CtrlC && (interrupted || ChildStopped(child))) return KillChild(child);
+    interrupted |= code == CtrlC;
     if (code == 0)
         SendKeyToChild(con::getch(), true);
     else
@@ -121,11 +128,13 @@ int RunChildOnConsole(ChildProcess& child) {
     Backend* backend = con::attached();
     Showing screen;
     bool output_open = true;
+    bool interrupted = false; // by a Ctrl-C
     while (!ChildEnded(child)) {
         int fds[2], nfds = 0;
         if (output_open) fds[nfds++] = child.master;
         if (child.pidfd >= 0) fds[nfds++] = child.pidfd;
-        if (backend->waitkey(fds, nfds, TimeoutMs(child, screen, output_open))) ForwardKey();
+        if (backend->waitkey(fds, nfds, TimeoutMs(child, screen, output_open)))
+            ForwardKey(child, interrupted);
         output_open = TakeOutput(child, screen, OutputPerTurn);
         GiveInput(child);
         PresentIfDue(screen);

@@ -243,4 +243,15 @@ std::vector<std::string> DirNames(const std::string& path) {
     return names;
 }
 
+// ---- Processes -------------------------------------------------------------------
+
+bool EndsSoon(int pid) {
+    for (int i = 0; i < 100; ++i, usleep(10000)) {
+        std::string stat = FileBytes("/proc/" + std::to_string(pid) + "/stat");
+        std::size_t name_end = stat.rfind(')'); // the name may hold anything
+        if (stat == "<missing>" || stat.compare(name_end + 1, 3, " Z ") == 0) return true;
+    }
+    return false;
+}
+
 } // namespace ternok::test

@@ -128,4 +128,10 @@ bool FileExists(const std::string& path);
 // The names in a directory, "." and ".." left out, sorted.
 std::vector<std::string> DirNames(const std::string& path = ".");
 
+// ---- Processes -------------------------------------------------------------------
+
+// True once process `pid` has ended, within a second; a zombie that no one
+// reaps (its parent gone too) counts as ended.
+bool EndsSoon(int pid);
+
 } // namespace ternok::test

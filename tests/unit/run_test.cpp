@@ -160,6 +160,43 @@ TEST(Run, CtrlCInterruptsAProgramThatWouldNotEnd) {
     }
 }
 
+// A program that ignores its interrupt, or stops itself, would hold Run for
+// ever: a second Ctrl-C while it still runs, or one while it is stopped,
+// kills its process group, and Run ends as ever.
+TEST(Run, CtrlCEndsAProgramThatHoldsRun) {
+    // Each leaves a process of its own group behind, which must end too.
+    const std::string behind = "sleep 60 &\necho $! >behind.pid\n";
+    struct Case {
+        const char* what;
+        std::string program;
+        std::vector<int> keys;
+        int ctrl_cs; // of the keys
+    } cases[] = {
+        {"ignores its interrupt",
+         "trap '' INT\n" + behind + "echo holding\nwhile :; do sleep 1; done\n",
+         {WaitForOutput, 3, 3},
+         2},
+        {"stops itself",
+         "trap '' INT\n" + behind +
+             "(while ! grep -q 'T (stopped)' /proc/$$/status; do sleep 0.01; done\n"
+             " echo stopped) &\nkill -STOP $$\n",
+         {WaitForOutput, 3},
+         1},
+    };
+    alarm(60); // a program that holds Run ends the test here
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        auto& backend = RunProgramFile(c.program, c.keys);
+        EXPECT_EQ(backend.keys_read, c.ctrl_cs) << c.what;
+        int row = 1;
+        while (row < 25 && Trim(Row(row)) != Finished) ++row;
+        EXPECT_EQ(Trim(Row(row + 1)), PressKey) << c.what;
+        pid_t left = std::stoi(FileBytes("behind.pid"));
+        EXPECT_TRUE(EndsSoon(left)) << c.what << ": a process of its group outlived Run";
+    }
+    alarm(0);
+}
+
 // The cleared screen is shown as the program starts, also when it prints
 // nothing: once then, once as it ends, once at the closing key wait.
 TEST(Run, ASilentProgramRunsOnTheShownScreen) {

@@ -9,18 +9,23 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "harness.h"
+#include "platform/child_process.h"
 #include "platform/terminal_signals.h"
 
 using namespace ternok;
+using namespace ternok::test;
 
 namespace {
 
@@ -182,4 +187,36 @@ TEST(TerminalSignals, AResizeIsNotedApartFromAContinue) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// An editor that ends while a program runs under it, by a signal that ends
+// it or by a crash, takes the program's whole process group with it, also
+// a program that ignores every signal it can.
+TEST(TerminalSignals, TheEndOfTheEditorEndsTheProgramItRuns) {
+    for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
+        ScratchDir dir;
+        pid_t editor = fork();
+        if (editor == 0) {
+            alarm(10);
+            rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            terminal_signals::Install();
+            ChildProcess child;
+            const char* const argv[] = {
+                "sh", "-c", "trap '' INT HUP TERM QUIT; sleep 60 & echo $$ $! >pids; wait",
+                nullptr};
+            if (StartChild("/bin/sh", argv, child) != 0) _exit(2);
+            while (FileBytes("pids").find('\n') == std::string::npos) usleep(10000);
+            raise(sig);
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(editor, &status, 0);
+        std::string what = strsignal(sig);
+        EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 1) << what << ": " << status;
+        int program = 0, behind = 0;
+        ASSERT_EQ(std::sscanf(FileBytes("pids").c_str(), "%d %d", &program, &behind), 2) << what;
+        EXPECT_TRUE(EndsSoon(program)) << what << ": the program outlived the editor";
+        EXPECT_TRUE(EndsSoon(behind)) << what << ": a process of its group outlived the editor";
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <regex>
 #include <set>
@@ -323,6 +324,45 @@ TEST(Inspect, TheListingShowsEachRowThenItsInstructions) {
         EXPECT_EQ(Rows(listing), c.rows) << listing;
         EXPECT_NE(listing.find(c.places), std::string::npos) << listing;
         EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out, "21\n");
+    }
+}
+
+// An if made branch-free keeps each branch's code under the branch's row,
+// so a breakpoint there stops before that branch's value is computed; the
+// conditional move stands under the if.
+TEST(Inspect, EachBranchOfAConditionalMoveHasItsOwnRow) {
+    const std::vector<std::string> rows = {
+        "begin",                // 1
+        "  t := 40; i := 0;",   // 2
+        "  while i < 2 do",     // 3
+        "    if t > 30 then",   // 4
+        "      u := t / 7",     // 5
+        "    else",             // 6
+        "      u := 0 - t / 3", // 7
+        "    fi;",              // 8
+        "    t := t - 20;",     // 9
+        "    i := i + 1",       // 10
+        "  od;",                // 11
+        "  output(u)",          // 12
+        "end",                  // 13
+    };
+    for (const char* option : {"  ", "-O0"}) {
+        SCOPED_TRACE(option);
+        Workdir dir;
+        ASSERT_TRUE(CompileWith(dir, rows, {option, "-S"}));
+        EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out, "-6\n");
+        RunResult gdb = dir.Run(Program("gdb"),
+                                {"-nx", "-batch", "-ex", "break 5", "-ex", "break 7", "Zero.com"});
+        EXPECT_TRUE(std::regex_search(gdb.out, std::regex(", line 5\\.\n.*, line 7\\.\n")))
+            << gdb.out;
+        std::map<std::string, std::string> code; // each row's instructions, one line
+        for (const auto& [row, insns] : Rows(dir.Read("Zero.lst")))
+            for (const std::string& insn : insns) code[row] += insn + "; ";
+        EXPECT_NE(code[rows[4]], "") << dir.Read("Zero.lst");
+        EXPECT_NE(code[rows[6]], "") << dir.Read("Zero.lst");
+        if (option[0] == ' ') {
+            EXPECT_NE(code[rows[3]].find("cmov"), std::string::npos) << dir.Read("Zero.lst");
+        }
     }
 }
 

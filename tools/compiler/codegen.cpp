@@ -388,9 +388,16 @@ class Generator {
         Operand dst = vars_[static_cast<size_t>(then->var)];
         // Both values are held while the condition takes one more register.
         if (!dst.IsReg() || expr_->FreeCount() < (otherwise ? 3 : 2)) return false;
+        // Each value under its branch's row, as the debugger stops there; the
+        // test and the move under the if's.
+        as_.Row(then->line);
         Reg yes = Value(*then->expr);
         std::optional<Reg> no;
-        if (otherwise) no = Value(*otherwise->expr);
+        if (otherwise) {
+            as_.Row(otherwise->line);
+            no = Value(*otherwise->expr);
+        }
+        as_.Row(s.line);
         Flags flags = expr_->Compare(s.cond);
         if (no) as_.Mov(dst, R(*no)); // mov leaves the flags alone
         if (flags.constant)

@@ -141,7 +141,7 @@ TEST_P(Faulty, IsNamedWithTheProgramAndTheDifference) {
     const FaultyPhase& fault = GetParam();
     Folder dir;
     dir.Tool(fault.tool, fault.script);
-    Result r = RunCheck(dir.path(), "--timeout 1");
+    Result r = RunCheck(dir.path(), "--count 10 --timeout 1");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(ShowsInOrder(r.out, fault.shown)) << r.out;
     // It ran elsewhere: the folder holds the tool alone.
@@ -162,6 +162,7 @@ TEST(Check, TheReferenceToolsAgreeOverTheWholeCorpus) {
         fs::copy_file(Build + "/" + tool, dir.path() + "/" + tool);
     Result r = RunCheck(dir.path(), "");
     EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(ShowsInOrder(r.out, {"300 random ones (--seed 1)"})) << r.out;
     // Every phase tried, and all of it agreed.
     for (const char* tool : {"preproc.exe:", "scaner.exe:", "compiler.exe:"}) {
         size_t at = r.out.find(tool);
@@ -171,7 +172,7 @@ TEST(Check, TheReferenceToolsAgreeOverTheWholeCorpus) {
             std::sscanf(r.out.c_str() + at + std::strlen(tool), " %d of %d agree", &agreed, &tried),
             2)
             << r.out;
-        EXPECT_GT(tried, 40) << tool;
+        EXPECT_GT(tried, 300) << tool;
         EXPECT_EQ(agreed, tried) << tool;
     }
 }
@@ -185,7 +186,7 @@ TEST(Check, WrongUseIsStatusTwoAndSaysWhy) {
         std::string dir, args, says;
     } const cases[] = {
         {empty.path(), "--frobnicate", "unknown option --frobnicate"},
-        {empty.path(), "--jobs", "--jobs needs a value"},
+        {empty.path(), "--count", "--count needs a value"},
         {empty.path(), "--timeout 0", "not a value for --timeout: 0"},
         {empty.path(), ". .", "only one folder"},
         {empty.path(), "", "none of preproc.exe, scaner.exe and compiler.exe is in ."},

@@ -1,6 +1,6 @@
 // The built-in corpus against the reference tools: it holds a case for every
 // status each tool returns, the faults in the text on the first row and on
-// the last.
+// the last; and the random programs repeat with their seed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <set>
 
 #include "check/corpus.h"
+#include "check/random_cases.h"
 
 namespace ternok::check {
 namespace {
@@ -79,6 +80,17 @@ TEST(Corpus, PutsEachFaultOnTheFirstAndTheLastRow) {
     }
     EXPECT_EQ(codes, (std::set<int>{145, 240, 241, 242, 243, 244, 245, 246, 247, 249, 250, 251, 252,
                                     253, 254, 255, 256, 257, 258}));
+}
+
+TEST(Corpus, RandomProgramsRepeatWithTheirSeed) {
+    auto rows = [](uint64_t seed) {
+        std::vector<std::vector<std::string>> all;
+        for (const Case& c : RandomCases(seed, 20)) all.push_back(c.rows);
+        return all;
+    };
+    EXPECT_EQ(rows(1), rows(1));
+    EXPECT_NE(rows(1), rows(2));
+    EXPECT_EQ(RandomCases(7, 20).size(), 20u);
 }
 
 } // namespace

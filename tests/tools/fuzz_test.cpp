@@ -12,10 +12,13 @@
 #include <random>
 #include <sstream>
 
-#include "random_program.h"
+#include "random/random_program.h"
 #include "workdir.h"
 
 namespace tooltest {
+
+using namespace ternok::progen;
+
 namespace {
 
 using Rng = std::mt19937_64;

@@ -13,10 +13,13 @@
 #include <set>
 #include <sstream>
 
-#include "random_program.h"
+#include "random/random_program.h"
 #include "workdir.h"
 
 namespace tooltest {
+
+using namespace ternok::progen;
+
 namespace {
 
 // ---- Helpers ----

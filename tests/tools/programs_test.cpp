@@ -6,10 +6,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "random_program.h"
+#include "random/random_program.h"
 #include "workdir.h"
 
 namespace tooltest {
+
+using namespace ternok::progen;
+
 namespace {
 
 struct ProgramCase {

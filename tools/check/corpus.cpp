@@ -1,6 +1,7 @@
 #include "check/corpus.h"
 
 #include "check/examples.h"
+#include "check/random_cases.h"
 #include "check/text.h"
 #include "common/tokens.h"
 
@@ -101,7 +102,7 @@ std::vector<Case> FileFaultCases() {
     for (Phase phase : Phases) {
         PhaseFiles files = FilesOf(phase);
         cases.push_back(ForPhase(phase, "no " + std::string(files.input), Fault::InputMissing));
-        std::string output = phase == Phase::Compiler ? "Zero.com" : files.output;
+        std::string output = phase == Phase::Compiler ? Case{}.exe_name : files.output;
         cases.push_back(ForPhase(phase, "a folder named " + output, Fault::OutputIsFolder));
     }
     cases.push_back(ForPhase(Phase::Compiler, "no FileName.tmp", Fault::NameMissing));
@@ -124,14 +125,16 @@ std::vector<Case> FileFaultCases() {
     return cases;
 }
 
-std::vector<Case> BuildCorpus(CorpusCounts& counts) {
+std::vector<Case> BuildCorpus(uint64_t seed, int random_count, CorpusCounts& counts) {
     std::vector<Case> corpus = ExampleCases();
     counts.examples = static_cast<int>(corpus.size());
     std::vector<Case> faults = FaultCases();
     counts.faults = static_cast<int>(faults.size());
     std::vector<Case> file_faults = FileFaultCases();
     counts.file_faults = static_cast<int>(file_faults.size());
-    for (auto* part : {&faults, &file_faults})
+    std::vector<Case> random = RandomCases(seed, random_count);
+    counts.random = static_cast<int>(random.size());
+    for (auto* part : {&faults, &file_faults, &random})
         corpus.insert(corpus.end(), part->begin(), part->end());
     return corpus;
 }

@@ -1,6 +1,6 @@
 // The programs the check tries every phase on, built in: the examples, a
 // program for every status a tool returns (the fault on the first row and on
-// the last) and the file faults.
+// the last), the file faults, and random programs from a seed.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +32,10 @@ std::string ProgramText(const std::vector<std::string>& rows);
 
 // How many cases of each kind BuildCorpus makes, for the report.
 struct CorpusCounts {
-    int examples = 0, faults = 0, file_faults = 0;
+    int examples = 0, faults = 0, file_faults = 0, random = 0;
 };
 
-std::vector<Case> BuildCorpus(CorpusCounts& counts);
+std::vector<Case> BuildCorpus(uint64_t seed, int random_count, CorpusCounts& counts);
 
 // The parts, each in its own file.
 std::vector<Case> ExampleCases();

@@ -49,8 +49,9 @@ int CheckFolder(const Options& options) {
     bool any = false;
     for (const PhaseTools& t : tools) any = any || t.student;
     if (!any) return Fail("none of preproc.exe, scaner.exe and compiler.exe is in " + options.dir);
-    Heading heading{std::filesystem::weakly_canonical(options.dir, ec).string(), *reference, {}};
-    std::vector<Case> corpus = BuildCorpus(heading.counts);
+    Heading heading{
+        std::filesystem::weakly_canonical(options.dir, ec).string(), *reference, {}, options.seed};
+    std::vector<Case> corpus = BuildCorpus(options.seed, options.count, heading.counts);
     PrintHeading(std::cout, heading);
     Limits limits;
     limits.seconds = options.seconds;

@@ -12,10 +12,12 @@ Checks the translator tools of your own in DIR (the current folder when none
 is given) against the reference tools. Each of preproc.exe, scaner.exe and
 compiler.exe that DIR holds runs between the reference's other phases, in a
 scratch folder, on the built-in programs: the examples, a program for every
-status, and faults in the files. What it writes is compared
+status, faults in the files, and random programs. What it writes is compared
 with what the reference writes: Phase01.tmp and Phase02.tmp byte for byte,
 and for the compiler the output and status of the program it makes.
 
+  --seed N           the seed of the random programs (default 1)
+  --count N          how many random programs (default 300)
   --timeout SECONDS  the time limit of each run (default 10)
   --jobs N           how many programs to try at once (default: one for each
                      processor, at most 4)
@@ -36,11 +38,14 @@ bool ParseNumber(std::string_view text, Number low, Number high, Number& value) 
 }
 
 bool TakesValue(std::string_view option) {
-    return option == "--timeout" || option == "--jobs" || option == "--tools";
+    return option == "--seed" || option == "--count" || option == "--timeout" ||
+           option == "--jobs" || option == "--tools";
 }
 
 // False when `value` is not one the option takes.
 bool SetValue(std::string_view option, std::string_view value, Options& options) {
+    if (option == "--seed") return ParseNumber<uint64_t>(value, 0, UINT64_MAX, options.seed);
+    if (option == "--count") return ParseNumber(value, 0, 100000, options.count);
     if (option == "--timeout") return ParseNumber(value, 1, 3600, options.seconds);
     if (option == "--jobs") return ParseNumber(value, 1, 16, options.jobs);
     options.tools = std::string(value);

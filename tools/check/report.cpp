@@ -215,11 +215,12 @@ void PrintWhat(std::ostream& out, Phase phase, const Finding& f) {
 
 void PrintHeading(std::ostream& out, const Heading& h) {
     const CorpusCounts& c = h.counts;
-    int total = c.examples + c.faults + c.file_faults;
+    int total = c.examples + c.faults + c.file_faults + c.random;
     out << "Checking the tools in " << h.student_dir << "\nagainst the reference in "
         << h.reference_dir << "\non " << total << " programs: " << c.examples << " examples, "
         << c.faults << " with a fault in the text or at a limit,\n"
-        << c.file_faults << " with a fault in the files.\n\n";
+        << c.file_faults << " with a fault in the files and " << c.random << " random ones (--seed "
+        << h.seed << ").\n\n";
 }
 
 void PrintTally(std::ostream& out, Phase phase, const Tools& tools, const Tally& tally) {

@@ -3,6 +3,7 @@
 // differs, and the two statuses.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace ternok::check {
 struct Heading {
     std::string student_dir, reference_dir;
     CorpusCounts counts;
+    uint64_t seed;
 };
 
 void PrintHeading(std::ostream& out, const Heading& heading);

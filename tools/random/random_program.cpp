@@ -1,10 +1,10 @@
-#include "random_program.h"
+#include "random/random_program.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 
-namespace tooltest {
+namespace ternok::progen {
 
 namespace {
 
@@ -720,4 +720,4 @@ Outcome Evaluate(const RProgram& program) {
     return ev.outcome;
 }
 
-} // namespace tooltest
+} // namespace ternok::progen

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tooltest {
+namespace ternok::progen {
 
 struct RExpr {
     enum Kind { Num, Var, Neg, Add, Sub, Mul, Div } kind;
@@ -63,4 +63,4 @@ int TokenCount(const std::vector<std::string>& rows);
 // toward zero, INT64_MIN / -1 = INT64_MIN, division by zero stops the run.
 Outcome Evaluate(const RProgram& program);
 
-} // namespace tooltest
+} // namespace ternok::progen

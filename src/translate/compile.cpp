@@ -40,11 +40,16 @@ bool WriteExecutableName(const char* strtmp) {
     return ReplaceFile("FileName.tmp", bytes, std::strlen(strtmp));
 }
 
-// The program file name up to its first '.', then ".com".
+// The program file name up to the first '.' of its last component, then
+// ".com": a dot in a folder's name ("../x.tnk", "ivan.petrov/x.tnk") would
+// otherwise hide the executable or put it in another folder.
 void MakeExecutableName(char* strtmp) {
     constexpr size_t Longest = FileNameSize - 5; // room for ".com" and the NUL
+    const char* slash = std::strrchr(ProgramFileName, '/');
+    size_t component = slash == nullptr ? 0 : static_cast<size_t>(slash - ProgramFileName) + 1;
     size_t n = 0;
-    while (n < Longest && ProgramFileName[n] != '\0' && ProgramFileName[n] != '.') {
+    while (n < Longest && ProgramFileName[n] != '\0' &&
+           (n < component || ProgramFileName[n] != '.')) {
         strtmp[n] = ProgramFileName[n];
         ++n;
     }

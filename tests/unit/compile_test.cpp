@@ -127,12 +127,21 @@ TEST(Compile, ProgramTextFileHoldsTheRowsUpToTheLastNonBlankOne) {
     EXPECT_EQ(FileBytes("ProgText.tmp").size(), 8640u);
 }
 
+// The cut is made in the last component of the path, so a dot in a folder's
+// name neither hides the executable nor puts it in another folder.
 TEST(Compile, ExecutableNameIsTheProgramNameUpToItsFirstDotThenCom) {
     struct Case {
         const char *program, *executable;
     } cases[] = {
-        {"Zero.tnk", "Zero.com"}, {"prog", "prog.com"},       {"a.b.c", "a.com"},
-        {".hidden", ".com"},      {"dir/x.tnk", "dir/x.com"},
+        {"Zero.tnk", "Zero.com"},
+        {"prog", "prog.com"},
+        {"a.b.c", "a.com"},
+        {".hidden", ".com"},
+        {"dir/x.tnk", "dir/x.com"},
+        {"../up.tnk", "../up.com"},
+        {"lab.1/prog", "lab.1/prog.com"},
+        {"/tmp/ivan.petrov/x.y.tnk", "/tmp/ivan.petrov/x.com"},
+        {"dir/.x", "dir/.com"},
     };
     for (auto c : cases) {
         ScratchDir dir;

@@ -82,8 +82,13 @@ check_commands() {
 
     # A fresh folder, two levels deep, with a blank in its name.
     ws="$scratch/class 1/ws"
+    # The hint starts the editor as it stands: by its path while its folder
+    # is not on PATH, by its name once it is.
     out=$("$root/bin/ternok-workspace" "$ws") || fail "ternok-workspace failed"
-    [ "$out" = "cd $(printf '%q' "$ws") && ternok" ] || fail "ternok-workspace says '$out'"
+    [ "$out" = "cd $(printf '%q' "$ws") && $(printf '%q' "$(realpath "$root/bin/ternok")")" ] ||
+        fail "ternok-workspace off PATH says '$out'"
+    out=$(PATH="$root/bin:$PATH" "$root/bin/ternok-workspace" "$ws") || fail "ternok-workspace failed"
+    [ "$out" = "cd $(printf '%q' "$ws") && ternok" ] || fail "ternok-workspace on PATH says '$out'"
     check_workspace "$root" "$ws"
     check_check "$root" "$ws"
 
@@ -107,6 +112,10 @@ check_commands() {
     touch "$scratch/plain"
     "$root/bin/ternok-workspace" "$scratch/plain" >/dev/null 2>&1
     [ $? -eq 1 ] || fail "ternok-workspace on a plain file does not end with 1"
+    out=$("$root/bin/ternok-workspace" --tools "$scratch/no tools" "$scratch/ws2" 2>&1 >/dev/null)
+    status=$?
+    [ $status -eq 1 ] && [ "$out" = "ternok-workspace: no folder of translator tools: $scratch/no tools" ] ||
+        fail "ternok-workspace without its tools gave $status and '$out'"
 }
 
 # A folder made by ternok-workspace: links to the installed tools, copies of

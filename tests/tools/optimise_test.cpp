@@ -195,6 +195,10 @@ const EdgeCase RangeCases[] = {
       "  output(2 / (9 - 9 / k * k)) end"},
      "",
      5},
+    {"RemainderByZeroDivides",
+     {"begin d := 5; i := 0;", "  while i < 1 do c := 7 / (d - d / c * c); i := i + 1 od", "end"},
+     "",
+     2},
     {"DivisorThatReachesZero",
      {"begin i := 3;", "  while i >= 0 do output(12 / i); output(12 - 12 / i * i); i := i - 1 od",
       "end"},
@@ -205,6 +209,87 @@ const EdgeCase RangeCases[] = {
 class Ranges : public testing::TestWithParam<EdgeCase> {};
 TEST_P(Ranges, MatchThePlainCode) { ExpectBothForms(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Optimise, Ranges, testing::ValuesIn(RangeCases), Name);
+
+// ---- Closed forms of counted loops ----
+
+// An inner loop that counts by one between known numbers and only sums is
+// replaced by its final values; the outer loop here runs once around it.
+std::vector<std::string> InOuterLoop(std::vector<std::string> inner, const std::string& after) {
+    std::vector<std::string> rows = {"begin o := 0; s := 0;", "  while o < 1 do"};
+    for (std::string& r : inner) rows.push_back("    " + r);
+    rows.back() += ";";
+    rows.push_back("    o := o + 1 od;");
+    rows.push_back("  " + after + " end");
+    return rows;
+}
+
+const EdgeCase ClosedFormCases[] = {
+    {"Upwards",
+     InOuterLoop({"j := 1;", "while j <= 100 do s := s + j; j := j + 1 od"},
+                 "output(s); output(j)"),
+     "5050\n101\n"},
+    {"NeverRuns",
+     InOuterLoop({"j := 5;", "while j < 3 do s := s + j; j := j + 1 od"}, "output(s); output(j)"),
+     "0\n5\n"},
+    {"Downwards",
+     InOuterLoop({"j := 10;", "while j > 0 do s := s + j * j; j := j - 1 od"},
+                 "output(s); output(j)"),
+     "385\n0\n"},
+    {"DownwardsToANegativeBound",
+     InOuterLoop({"j := 3;", "while -2 <= j do s := s - j; j := j + -1 od"},
+                 "output(s); output(j)"),
+     "-3\n-3\n"},
+    {"ToTheLargestValueLessOne",
+     InOuterLoop({"j := 9223372036854775804;",
+                  "while j <= 9223372036854775806 do s := s + j; j := j + 1 od"},
+                 "output(s); output(j)"),
+     "9223372036854775799\n9223372036854775807\n"},
+    {"FromTheSmallestValue",
+     InOuterLoop({"j := -9223372036854775807 - 1;",
+                  "while j < -9223372036854775807 + 2 do s := s + j; j := j + 1 od"},
+                 "output(s); output(j)"),
+     "-9223372036854775805\n-9223372036854775805\n"},
+    {"ProductsThatWrap",
+     InOuterLoop({"j := 0;", "while j < 5 do s := s + j * 3037000500 * 3037000500; j := j + 1 od"},
+                 "output(s)"),
+     "1454741920\n"},
+    {"Quadratic",
+     InOuterLoop({"j := 0;", "while j < 100 do s := s + j * j * 2 - j; j := j + 1 od"},
+                 "output(s)"),
+     "651750\n"},
+    {"CubicStaysALoop",
+     InOuterLoop({"j := 0;", "while j < 10 do s := s + j * j * j; j := j + 1 od"}, "output(s)"),
+     "2025\n"},
+    {"CounterReadAfterItsStep",
+     InOuterLoop({"j := 0;", "while j < 4 do j := j + 1; s := s + j od"}, "output(s); output(j)"),
+     "10\n4\n"},
+    {"ValuesSetFromTheCounter",
+     InOuterLoop({"j := 0; a := 7;",
+                  "while j < 3 do d := j * 2; s := s + d * d + a; v := j; v := v * 10;",
+                  "  j := j + 1 od"},
+                 "output(s); output(d); output(v)"),
+     "41\n4\n20\n"},
+    {"BoundChangedInTheBody",
+     InOuterLoop({"n := 5; j := 0;", "while j < n do n := n - 1; s := s + j; j := j + 1 od"},
+                 "output(s); output(n)"),
+     "3\n2\n"},
+    {"SumReadInTheBody",
+     InOuterLoop({"j := 0;", "while j < 3 do s := s + j; t := s; j := j + 1 od"}, "output(t)"),
+     "3\n"},
+    {"DivisionByZeroInTheBody",
+     InOuterLoop({"j := 0;", "while j < 3 do", "  s := s + 10 / (j - 1);", "  output(s);",
+                  "  j := j + 1 od"},
+                 "output(s)"),
+     "-10\n", 5},
+    {"InvariantQuotients",
+     InOuterLoop({"a := 100; j := 0;", "while j < 3 do s := s + a / 3 * j + a / -1; j := j + 1 od"},
+                 "output(s)"),
+     "-201\n"},
+};
+
+class ClosedForms : public testing::TestWithParam<EdgeCase> {};
+TEST_P(ClosedForms, MatchThePlainCode) { ExpectBothForms(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Optimise, ClosedForms, testing::ValuesIn(ClosedFormCases), Name);
 
 } // namespace
 } // namespace tooltest

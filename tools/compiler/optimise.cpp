@@ -11,6 +11,7 @@ Program Optimise(const Program& program) {
     p.begin_line = program.begin_line;
     p.end_line = program.end_line;
     SubstituteSetOnce(p);
+    CloseCountedLoops(p);
     FindRanges(p);
     return p;
 }

@@ -343,7 +343,17 @@ struct Generator {
         RStmt loop{RStmt::While, 0, {}, {}, {}, {}};
         RStmt step{RStmt::Assign, v, {}, {}, {}, {}};
         RStmt start{RStmt::Assign, v, {}, {}, {}, {}};
-        if (Chance(rng, 50)) {
+        if (Chance(rng, 30)) { // by one, up or down, from an edge value: it may wrap
+            int64_t from = EdgeConstant(rng), rounds = 1 + static_cast<int64_t>(Pick(rng, 5));
+            bool up = Chance(rng, 50);
+            uint64_t to =
+                static_cast<uint64_t>(from) + static_cast<uint64_t>(up ? rounds : -rounds);
+            start.expr = Num(from);
+            loop.cond = {up ? RCond::Lt : RCond::Gt, Var(v), Num(static_cast<int64_t>(to))};
+            if (Chance(rng, 50))
+                std::swap(loop.cond.lhs, loop.cond.rhs), loop.cond.rel = up ? RCond::Gt : RCond::Lt;
+            step.expr = Node(RExpr::Add, Var(v), Num(up ? 1 : -1));
+        } else if (Chance(rng, 50)) {
             start.expr = Num(0);
             loop.cond = {RCond::Lt, Var(v), Num(1 + static_cast<int64_t>(Pick(rng, 5)))};
             step.expr = Node(RExpr::Add, Var(v), Num(1));
@@ -355,6 +365,9 @@ struct Generator {
         }
         frozen.push_back(v);
         loop.body = Block(nesting + 1, 1 + static_cast<int>(Pick(rng, 3)));
+        // Only sums and values: what a closed form may stand for.
+        if (Chance(rng, 30))
+            for (RStmt& s : loop.body) s = Assign(1 + static_cast<int>(Pick(rng, 2)));
         frozen.pop_back();
         loop.body.push_back(step);
         // The start and the loop go out as one if that always holds.

@@ -93,34 +93,44 @@ def big_program():
     return ours, c_text
 
 
-def bench_translation(work, compilers):
+def spawn_times(timer, work, commands):
+    """Microseconds of each command run in turn by bench/spawn_time, and the total."""
+    args = [timer, work]
+    for k, cmd in enumerate(commands):
+        args += (["--"] if k else []) + cmd
+    r = subprocess.run(args, capture_output=True, text=True, check=True)
+    return [float(t) for t in r.stdout.split()]
+
+
+def bench_translation(work, compilers, timer):
     ours, c_text = big_program()
     assert len(ours) == 108
     translate(work, ours, "big.com")
     with open(os.path.join(work, "big.c"), "w") as f:
         f.write(c_text)
-
-    def tools():
-        start = time.perf_counter()
-        for tool in TOOLS:
-            subprocess.run([os.path.join(work, tool), "  "], cwd=work, check=True)
-        return time.perf_counter() - start
-
+    tools = [[os.path.join(work, tool), "  "] for tool in TOOLS]
     contestants = {"preproc + scaner + compiler": tools}
     for name, cmd in compilers.items():
         if name in ("tcc", "gcc -O0"):
-            contestants[f"{name} on the same in C"] = (
-                lambda cmd=cmd: once(cmd + ["-o", "big_c", "big.c"], work)[0])
+            contestants[f"{name} on the same in C"] = [cmd + ["-o", "big_c", "big.c"]]
     rounds = 30 * ROUNDS
-    times = interleaved(contestants, rounds)
-    ours_best = min(times["preproc + scaner + compiler"])
-    print(f"Translation of a 108-row program ({rounds} interleaved rounds), ms:")
+    # Each sample is a list of times: of each command, then the total.
+    samples = {name: [] for name in contestants}
+    for _ in range(rounds):
+        for name, commands in contestants.items():
+            samples[name].append(spawn_times(timer, work, commands))
+    total = {name: [t[-1] / 1000 for t in ts] for name, ts in samples.items()}
+    ours_best = min(total["preproc + scaner + compiler"])
+    print(f"Translation of a 108-row program ({rounds} interleaved rounds, each program"
+          " spawned and reaped), ms:")
     print(f"  {'':32} {'best':>7} {'median':>7} {'best/ours':>9}")
-    for name, t in times.items():
-        print(f"  {name:32} {min(t) * 1000:7.2f} {statistics.median(t) * 1000:7.2f}"
-              f" {min(t) / ours_best:9.2f}")
+    for name, t in total.items():
+        print(f"  {name:32} {min(t):7.2f} {statistics.median(t):7.2f} {min(t) / ours_best:9.2f}")
+    for k, tool in enumerate(TOOLS):
+        t = [s[k] / 1000 for s in samples["preproc + scaner + compiler"]]
+        print(f"  {'  ' + tool:32} {min(t):7.2f} {statistics.median(t):7.2f}")
     print()
-    return times
+    return total
 
 
 # ---- 2. Generated code on loops ----
@@ -488,7 +498,10 @@ def main():
         for tool in TOOLS:
             shutil.copy(os.path.join(build, tool), work)
         if not os.environ.get("BENCH_ONLY"):
-            bench_translation(work, compilers)
+            timer = os.path.join(build, "bench", "spawn_time")
+            if not os.access(timer, os.X_OK):
+                sys.exit(f"bench: {timer} is not built; run make build")
+            bench_translation(work, compilers, timer)
         bench_loops(work, compilers, python)
 
 

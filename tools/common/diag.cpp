@@ -30,7 +30,16 @@ void AppendCodePoint(std::string& out, unsigned cp) {
 
 std::string Cp866ToUtf8(std::string_view bytes) {
     std::string out;
-    for (unsigned char b : bytes) {
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        // A run of printable ASCII, which stays as it is, in one step.
+        auto plain = std::find_if(bytes.begin(), bytes.end(),
+                                  [](unsigned char b) { return b < 32 || b >= 127; });
+        out.append(bytes.begin(), plain);
+        bytes.remove_prefix(static_cast<size_t>(plain - bytes.begin()));
+        if (bytes.empty()) break;
+        unsigned char b = static_cast<unsigned char>(bytes.front());
+        bytes.remove_prefix(1);
         if (b < 32 || b == 127) {
             out += '?'; // a control byte would move the cursor on the screen
         } else if (b < 128) {

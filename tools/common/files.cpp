@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -24,10 +25,14 @@ ReadResult ReadWholeFile(const char* name, size_t limit, std::string& out) {
         close(fd);
         return ReadResult::CannotOpen;
     }
-    out.assign(limit + 1, '\0');
+    // As much room as the file takes, and one byte more to see its end: a
+    // buffer of the whole limit costs a page fault for each of its pages.
+    size_t room = std::min(limit, static_cast<size_t>(std::max<off_t>(st.st_size, 0))) + 1;
+    out.assign(room, '\0');
     size_t got = 0;
     bool failed = false;
-    while (got < out.size()) {
+    while (got < limit + 1) {
+        if (got == out.size()) out.resize(std::min(limit + 1, 2 * out.size()));
         ssize_t n = read(fd, out.data() + got, out.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -111,6 +116,11 @@ WriteResult ReplaceFile(const std::string& name, std::string_view data, mode_t m
     if (fd < 0) return WriteResult::CannotOpen;
     bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data);
     ok = close(fd) == 0 && ok;
+    // The old file goes before the new one takes its name: a rename over a
+    // file makes the file system write the new one out at once, which costs
+    // a tool three times what all the rest of its writing does. The files
+    // are made again at each Compile, so none of it need outlive a crash.
+    ok = ok && (unlink(name.c_str()) == 0 || errno == ENOENT);
     ok = ok && rename(temp.c_str(), name.c_str()) == 0;
     if (ok) return WriteResult::Ok;
     unlink(temp.c_str());

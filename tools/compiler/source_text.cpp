@@ -32,10 +32,10 @@ std::vector<std::string> Folded(std::vector<std::string> rows) {
 
 std::vector<std::string> Utf8Rows(const std::vector<std::string>& rows) {
     std::vector<std::string> out;
-    for (const std::string& row : rows) {
-        out.push_back(Cp866ToUtf8(row));
-        out.back().erase(out.back().find_last_not_of(' ') + 1);
-    }
+    out.reserve(rows.size());
+    // Blanks stay blanks in UTF-8, so the trailing ones go first.
+    for (std::string_view row : rows)
+        out.push_back(Cp866ToUtf8(row.substr(0, row.find_last_not_of(' ') + 1)));
     return out;
 }
 

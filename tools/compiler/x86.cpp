@@ -1,6 +1,6 @@
 #include "compiler/x86.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -27,9 +27,9 @@ const char* const Names32[] = {"eax", "ecx", "edx",  "ebx",  "esp",  "ebp",  "es
 const char* const Names8[] = {"al", "cl", "dl", "bl"};
 
 std::string Hex(uint64_t v) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(v));
-    return text;
+    char text[24] = "0x";
+    char* end = std::to_chars(text + 2, text + sizeof text, v, 16).ptr;
+    return std::string(text, end);
 }
 
 std::string Signed(int64_t v) {

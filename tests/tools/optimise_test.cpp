@@ -199,6 +199,23 @@ const EdgeCase RangeCases[] = {
      {"begin d := 5; i := 0;", "  while i < 1 do c := 7 / (d - d / c * c); i := i + 1 od", "end"},
      "",
      2},
+    {"BelowTwoToThe31ByConstants",
+     {"begin i := 2147483640;", "  while i < 2147483648 do",
+      "    output(i / 7); output(i - i / 10 * 10); output(i / -3);",
+      "    output(i / 2147483647); output(i / 3000000000); i := i + 1 od end"},
+     "306783377\n0\n-715827880\n0\n0\n306783377\n1\n-715827880\n0\n0\n306783377\n2\n"
+     "-715827880\n0\n0\n306783377\n3\n-715827881\n0\n0\n306783377\n4\n-715827881\n0\n0\n"
+     "306783377\n5\n-715827881\n0\n0\n306783378\n6\n-715827882\n0\n0\n306783378\n7\n"
+     "-715827882\n1\n0\n"},
+    {"JustPastTwoToThe31ByConstants",
+     {"begin i := 2147483646;", "  while i < 2147483650 do",
+      "    output(i / 7); output(i - i / 10 * 10); output(i / 1000003);", "    i := i + 1 od end"},
+     "306783378\n6\n2147\n306783378\n7\n2147\n306783378\n8\n2147\n306783378\n9\n2147\n"},
+    {"RemainderKeepsASumSmall",
+     {"begin m := 1000003; t := 1; i := 0;",
+      "  while i < 300 do t := t * 7 + i; t := t - t / m * m; i := i + 1 od;",
+      "  output(t); output(t / 3) end"},
+     "994813\n331604\n"},
     {"DivisorThatReachesZero",
      {"begin i := 3;", "  while i >= 0 do output(12 / i); output(12 - 12 / i * i); i := i - 1 od",
       "end"},

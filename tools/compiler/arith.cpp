@@ -63,6 +63,23 @@ void MultiplyByConstant(Assembler& as, Reg acc, Operand src, int64_t c) {
         if (k > 1) as.Shl(acc, k);
         return;
     }
+    // 2^k - 1: a shift and a subtraction take two cycles, imul three.
+    if (c > 7 && std::has_single_bit(magnitude + 1) && c != INT64_MAX) {
+        int shift = std::countr_zero(magnitude + 1);
+        if (!src.IsReg()) Load(as, acc, src), src = Operand::R(acc);
+        Reg t = src.IsReg(acc) ? RDX : acc;
+        as.Mov(Operand::R(t), src);
+        as.Shl(t, shift);
+        as.Op(Alu::Sub, Operand::R(t), src);
+        return as.Mov(Operand::R(acc), Operand::R(t));
+    }
+    if (c == 7) {
+        if (!src.IsReg()) Load(as, acc, src), src = Operand::R(acc);
+        Reg t = src.IsReg(acc) ? RDX : acc;
+        as.Lea(t, Mem{NoReg, src.reg(), 8, 0});
+        as.Op(Alu::Sub, Operand::R(t), src);
+        return as.Mov(Operand::R(acc), Operand::R(t));
+    }
     if (c < 0 && odd == 1) { // -2^k; INT64_MIN too, whose negation is itself
         Load(as, acc, src);
         if (k > 0) as.Shl(acc, k);
@@ -120,10 +137,34 @@ void RoundingBias(Assembler& as, Reg acc, int k) {
 
 } // namespace
 
-void DivideByConstant(Assembler& as, Reg acc, int64_t d, bool never_negative) {
+// n / d for 0 <= n < 2^bits, bits <= 31, and d >= 2: with l = ceil(log2 d)
+// and m = ceil(2^(bits+l) / d), m d - 2^(bits+l) < d <= 2^l, so n m / 2^(bits+l)
+// rounded down is n / d exactly; n m stays below 2^64.
+void DivideSmall(Assembler& as, Reg acc, uint64_t d, int bits) {
+    int l = std::bit_width(d - 1);
+    __extension__ typedef unsigned __int128 Exact;
+    Exact power = Exact{1} << (bits + l);
+    uint64_t m = static_cast<uint64_t>((power + d - 1) / d);
+    if (FitsInt32(static_cast<int64_t>(m))) {
+        as.Imul(acc, Operand::R(acc), static_cast<int32_t>(m));
+    } else {
+        as.MovImm(RAX, static_cast<int64_t>(m));
+        as.Imul(acc, Operand::R(RAX));
+    }
+    as.Shr(acc, bits + l);
+}
+
+void DivideByConstant(Assembler& as, Reg acc, int64_t d, bool never_negative, int64_t acc_max) {
     if (d == 1) return;
     if (d == -1) return as.Neg(Operand::R(acc));
     uint64_t magnitude = Magnitude(d);
+    if (never_negative && magnitude > static_cast<uint64_t>(acc_max)) return as.MovImm(acc, 0);
+    if (never_negative && acc_max < (int64_t{1} << 31) && !std::has_single_bit(magnitude)) {
+        DivideSmall(as, acc, magnitude,
+                    std::max(1, static_cast<int>(std::bit_width(static_cast<uint64_t>(acc_max)))));
+        if (d < 0) as.Neg(Operand::R(acc));
+        return;
+    }
     if (std::has_single_bit(magnitude)) {
         int k = std::countr_zero(magnitude);
         if (!never_negative) {

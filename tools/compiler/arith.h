@@ -38,14 +38,18 @@ void Load(Assembler& as, Reg dst, Operand src);
 void AddTo(Assembler& as, Reg acc, Operand src);
 void SubtractFrom(Assembler& as, Reg acc, Operand src);
 
-// acc = src * c: shifts and lea for 2^k times 1, 3, 5 or 9, imul otherwise.
+// acc = src * c: shifts and lea for 2^k times 1, 3, 5 or 9, a shift and a
+// subtraction for 2^k - 1, imul otherwise.
 // src is a register (acc itself too) or memory.
 void MultiplyByConstant(Assembler& as, Reg acc, Operand src, int64_t c);
 
 // acc = acc / d for d other than 0: shifts with the sign fix for ±2^k, a
 // multiplication by the reciprocal for other constants; without the fixes
-// for negative values when acc is known never to be negative.
-void DivideByConstant(Assembler& as, Reg acc, int64_t d, bool never_negative = false);
+// for negative values when acc is known never to be negative, and by one
+// 64-bit multiplication when it is known to lie in [0, 2^31) (acc_max its
+// greatest value).
+void DivideByConstant(Assembler& as, Reg acc, int64_t d, bool never_negative = false,
+                      int64_t acc_max = INT64_MAX);
 
 // acc = acc - acc / 2^k * 2^k, for 1 <= k <= 63: a mask alone when acc is
 // known never to be negative.

@@ -266,15 +266,25 @@ class Generator {
         // terms[0] comes from e, which Accumulate counted; the rest from the
         // sums below it, which are taken apart here.
         for (size_t i = 1; i < terms.size(); ++i) expr_->Through(*terms[i].first);
-        std::stable_partition(terms.begin(), terms.end(), [&](const auto& t) { return !minus(t); });
-        Reg sum = expr_->Alloc();
-        expr_->Into(*terms[0].second, sum);
-        if (minus(terms[0])) as_.Neg(R(sum));
-        for (size_t i = 1; i < terms.size(); ++i)
-            expr_->ApplyExpr(*terms[i].first, sum, *terms[i].second, true);
+        // Numbers go onto v itself, so that the sum waits for none of them.
+        auto numbers = std::stable_partition(terms.begin(), terms.end(),
+                                             [](const auto& t) { return !IsNum(*t.second); });
+        std::stable_partition(terms.begin(), numbers, [&](const auto& t) { return !minus(t); });
+        std::optional<Reg> sum;
+        if (terms.begin() != numbers) {
+            sum = expr_->Alloc();
+            expr_->Into(*terms[0].second, *sum);
+            if (minus(terms[0])) as_.Neg(R(*sum));
+            for (auto t = terms.begin() + 1; t != numbers; ++t)
+                expr_->ApplyExpr(*t->first, *sum, *t->second, true);
+        }
         Accumulate(*core, var, acc);
-        as_.Op(Alu::Add, R(acc), R(sum));
-        expr_->Free(sum);
+        for (auto t = numbers; t != terms.end(); ++t)
+            expr_->ApplyExpr(*t->first, acc, *t->second, true);
+        if (sum) {
+            as_.Op(Alu::Add, R(acc), R(*sum));
+            expr_->Free(*sum);
+        }
         return true;
     }
 

@@ -344,7 +344,8 @@ void ExprGen::Apply(const Expr& op, Reg acc, Operand operand, bool acc_is_lhs) {
 void ExprGen::DivideBy(Reg acc, const Expr& division) {
     int64_t d = division.rhs->value;
     if (d == 0) return as_.Jmp(stops_.At(division.line));
-    DivideByConstant(as_, acc, d, RangeOf(*division.lhs).lo >= 0);
+    Range dividend = RangeOf(*division.lhs);
+    DivideByConstant(as_, acc, d, dividend.lo >= 0, dividend.hi);
 }
 
 DivisionFacts ExprGen::Facts(const Expr& dividend, const Expr& divisor) {

@@ -58,11 +58,16 @@ std::optional<Remainder> MatchRemainder(const Expr& e) {
 }
 
 std::optional<Modulo> MatchModulo(const Expr& e) {
+    std::optional<Modulo> m = MatchAnyRemainder(e);
+    return m && !IsNum(*m->b) ? m : std::nullopt;
+}
+
+std::optional<Modulo> MatchAnyRemainder(const Expr& e) {
     if (e.kind != ExprKind::Sub || e.rhs->kind != ExprKind::Mul) return std::nullopt;
     const Expr& product = *e.rhs;
     for (const auto& [quotient, factor] : {std::pair{product.lhs.get(), product.rhs.get()},
                                            {product.rhs.get(), product.lhs.get()}}) {
-        if (quotient->kind != ExprKind::Div || IsNum(*factor)) continue;
+        if (quotient->kind != ExprKind::Div) continue;
         if (!Same(*quotient->rhs, *factor) || !Same(*quotient->lhs, *e.lhs)) continue;
         return Modulo{e.lhs.get(), factor, quotient};
     }

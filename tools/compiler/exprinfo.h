@@ -41,6 +41,8 @@ struct Modulo {
     const Expr* division;
 };
 std::optional<Modulo> MatchModulo(const Expr& e);
+// The same with b any expression, numbers too.
+std::optional<Modulo> MatchAnyRemainder(const Expr& e);
 
 // The registers evaluating `e` into one takes, counting that one; leaves
 // take none (Sethi and Ullman's numbering).

@@ -6,8 +6,8 @@
 //   while x < e do B od        x < e in B at first; x >= e after the loop
 //   if x > e then A else B fi  x > e in A, x <= e in B; either after it
 //
-// A loop's ranges are found by going round it until they no longer change,
-// a range that keeps growing being widened to all values of its side; a
+// A loop's ranges are found by going round it until a round ends within
+// them, a range that keeps growing being widened step by step; a
 // program too deep to go round in the time allowed gets all values for
 // what its loops assign. The code generator uses the ranges for shorter
 // divisions and remainders: by shifts for values that are never negative,
@@ -83,7 +83,7 @@ Range RangeOf(const Expr& e) {
         int64_t c = int64_t{1} << rem->k;
         return Rest(RangeOf(*rem->a), {c, c});
     }
-    if (auto mod = MatchModulo(e)) return Rest(RangeOf(*mod->a), RangeOf(*mod->b));
+    if (auto mod = MatchAnyRemainder(e)) return Rest(RangeOf(*mod->a), RangeOf(*mod->b));
     Range a = RangeOf(*e.lhs), b = RangeOf(*e.rhs);
     switch (e.kind) {
     case ExprKind::Add: return FromWide(Wide{a.lo} + b.lo, Wide{a.hi} + b.hi);
@@ -128,14 +128,32 @@ State JoinStates(const State& a, const State& b) {
     return j;
 }
 
-// `last`, with all values on each side where `next` went beyond it.
+// Where a range that keeps growing is widened to: the next of these on its
+// side. Each side passes each at most once, so a loop is gone round only a
+// few times; the values are where arithmetic and the code change.
+constexpr int64_t Steps[] = {
+    INT64_MIN, -(int64_t{1} << 62),    -(int64_t{1} << 32),    -(int64_t{1} << 31), -1,       0,
+    1,         (int64_t{1} << 31) - 1, (int64_t{1} << 32) - 1, int64_t{1} << 62,    INT64_MAX};
+
+// `last`, grown to the next step on each side where `next` went beyond it.
 State Widen(const State& last, const State& next) {
-    State w(last.size());
+    State w = last;
     for (size_t v = 0; v < last.size(); ++v) {
-        w[v].lo = next[v].lo < last[v].lo ? INT64_MIN : last[v].lo;
-        w[v].hi = next[v].hi > last[v].hi ? INT64_MAX : last[v].hi;
+        if (next[v].lo < last[v].lo)
+            w[v].lo = *std::find_if(std::rbegin(Steps), std::rend(Steps),
+                                    [&](int64_t s) { return s <= next[v].lo; });
+        if (next[v].hi > last[v].hi)
+            w[v].hi = *std::find_if(std::begin(Steps), std::end(Steps),
+                                    [&](int64_t s) { return s >= next[v].hi; });
     }
     return w;
+}
+
+// Whether every range of `inner` lies within that of `outer`.
+bool Within(const State& inner, const State& outer) {
+    for (size_t v = 0; v < inner.size(); ++v)
+        if (inner[v].lo < outer[v].lo || inner[v].hi > outer[v].hi) return false;
+    return true;
 }
 
 Relation Opposite(Relation rel) {
@@ -240,19 +258,26 @@ class Pass {
         }
     }
 
-    // The ranges at the loop's test: the entry's joined with each round's end.
+    // The ranges at the loop's test: the entry's joined with each round's
+    // end. Once a round ends within them, they hold for every round; a round
+    // more from there can only narrow them, and still holds.
     void While(Stmt& s, State& state) {
         State head = state;
         for (int round = 0;; ++round) {
             if (spent_ > Budget || round > MaxRounds) {
                 head = Unknown(s, head);
-                Round(s, head);
                 break;
             }
             State next = JoinStates(state, Round(s, head));
-            if (next == head) break;
-            head = round >= 2 ? Widen(head, next) : next;
+            if (Within(next, head)) {
+                State narrower = JoinStates(state, Round(s, next));
+                if (Within(narrower, next)) next = std::move(narrower);
+                head = std::move(next);
+                break;
+            }
+            head = round >= 2 ? Widen(head, next) : JoinStates(head, next);
         }
+        Round(s, head); // the ranges the body's reads are left with
         Read(*s.cond.lhs, head);
         Read(*s.cond.rhs, head);
         state = Holding(s.cond, Opposite(s.cond.rel), head);

@@ -308,5 +308,71 @@ class ClosedForms : public testing::TestWithParam<EdgeCase> {};
 TEST_P(ClosedForms, MatchThePlainCode) { ExpectBothForms(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Optimise, ClosedForms, testing::ValuesIn(ClosedFormCases), Name);
 
+// ---- Variables moved into registers for a loop ----
+
+// Ten variables of a nested loop take ten of the twelve registers kept for
+// variables, so all but two of the variables of the rows given live in
+// memory; a loop of theirs whose body needs no scratch register has them in
+// the scratch registers (three at most).
+std::vector<std::string> Crowded(std::vector<std::string> rows) {
+    std::vector<std::string> all = {
+        "begin while y < 1 do while z < 1 do z := z + 1; a1 := a1 + 1; a2 := a2 + 1;",
+        "  a3 := a3 + 1; a4 := a4 + 1; a5 := a5 + 1; a6 := a6 + 1; a7 := a7 + 1;",
+        "  a8 := a8 + 1 od; y := y + 1 od;"};
+    all.insert(all.end(), rows.begin(), rows.end());
+    all.push_back("end");
+    return all;
+}
+
+const EdgeCase PromotionCases[] = {
+    {"ChainOfSums",
+     Crowded({"  i := 0; a := 1; b := 2; c := 3;",
+              "  while i < 4 do a := b + c; b := c - a; c := -c; d := a - d; i := i + 1 od;",
+              "  output(a); output(b); output(c); output(d); output(i)"}),
+     "-5\n2\n3\n-20\n4\n"},
+    {"NeverRuns",
+     Crowded({"  i := 5; a := 7;", "  while i < 3 do a := a + 1; i := i + 1 od;",
+              "  output(a); output(i)"}),
+     "7\n5\n"},
+    {"NumbersOf32BitsAndMore",
+     Crowded({"  i := 0;", "  while i < 2 do a := a + 2147483647; b := b - -2147483648;",
+              "    c := c + 2147483648; i := i + 1 od;", "  output(a); output(b); output(c)"}),
+     "4294967294\n4294967296\n4294967296\n"},
+    {"BoundChangedInTheBody",
+     Crowded({"  n := 6; i := 0;", "  while i < n do n := n - 1; i := i + 1 od;",
+              "  output(n); output(i)"}),
+     "3\n3\n"},
+    {"DividesByZeroAfterTheLoop",
+     Crowded({"  i := 0; a := 3;", "  while i < a do a := a - 1; i := i + 1 od;",
+              "  output(i - a);", "  output(7 / (i - a - 1))"}),
+     "1\n", 7},
+};
+
+class Promotion : public testing::TestWithParam<EdgeCase> {};
+TEST_P(Promotion, MatchThePlainCode) { ExpectBothForms(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Optimise, Promotion, testing::ValuesIn(PromotionCases), Name);
+
+// The debugger finds a variable in the register the loop moved it to, and
+// in memory again after the loop.
+TEST(Promotion, TheDebuggerFollowsTheVariables) {
+    std::vector<std::string> rows =
+        Crowded({"  i := 0; a := 1; b := 2; c := 3;", "  while i < 4 do a := b + c; b := c - a;",
+                 "    c := -c; d := a - d; i := i + 1 od;", "  output(d)"});
+    Workdir dir;
+    ASSERT_TRUE(dir.Scanned(rows));
+    dir.Write("FileName.tmp", "Zero.com");
+    ASSERT_EQ(dir.Tool("compiler.exe", {"-S"}).status, 0);
+    // Two of the loop's variables are in memory, moved into registers for it.
+    std::string listing = dir.Read("Zero.lst");
+    EXPECT_NE(listing.find("], r"), std::string::npos) << listing;
+    RunResult r =
+        dir.Run("/usr/bin/gdb", {"-nx", "-batch", "-ex", "break 6", "-ex", "run", "-ex",
+                                 "continue 2", "-ex", "info locals", "-ex", "delete 1", "-ex",
+                                 "break 7", "-ex", "continue", "-ex", "info locals", "Zero.com"});
+    // The third round, before c := -c; then after the loop.
+    EXPECT_NE(r.out.find("\ni = 2\na = 5\nb = -2\nc = 3\nd = -10\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ni = 4\na = -5\nb = 2\nc = 3\nd = -20\n"), std::string::npos) << r.out;
+}
+
 } // namespace
 } // namespace tooltest

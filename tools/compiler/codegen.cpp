@@ -8,6 +8,7 @@
 #include "compiler/exprgen.h"
 #include "compiler/exprinfo.h"
 #include "compiler/optimise.h"
+#include "compiler/promote.h"
 #include "compiler/ranges.h"
 #include "compiler/runtime.h"
 #include "compiler/x86.h"
@@ -369,6 +370,52 @@ class Generator {
     // The test stands after the body, so each round takes one branch; the
     // body starts on a 32-byte boundary.
     void While(const Stmt& s) {
+        std::vector<std::pair<int, Operand>> promoted = Promote(s);
+        Loop(s);
+        Demote(promoted);
+    }
+
+    // The loop's variables in memory into the scratch registers, when its
+    // body needs none of them (promote.h); what was moved, with its home.
+    std::vector<std::pair<int, Operand>> Promote(const Stmt& s) {
+        std::vector<std::pair<int, Operand>> moved;
+        std::optional<std::vector<int>> used = ScratchFreeLoop(s);
+        if (!used) return moved;
+        std::vector<int> in_memory;
+        for (int v : *used)
+            if (!vars_[static_cast<size_t>(v)].IsReg()) in_memory.push_back(v);
+        std::vector<Reg> regs = expr_->TakeAllFree();
+        regs.push_back(RAX);
+        regs.push_back(RDX);
+        if (in_memory.empty() || in_memory.size() > regs.size()) {
+            regs.resize(regs.size() - 2);
+            expr_->GiveBack(std::move(regs));
+            return moved;
+        }
+        saved_pool_ = regs;
+        saved_pool_.resize(regs.size() - 2);
+        for (size_t k = 0; k < in_memory.size(); ++k) {
+            int v = in_memory[k];
+            Operand& place = vars_[static_cast<size_t>(v)];
+            moved.emplace_back(v, place);
+            as_.Mov(R(regs[k]), place);
+            place = R(regs[k]);
+            as_.Place(v, Location{false, regs[k]});
+        }
+        return moved;
+    }
+
+    void Demote(const std::vector<std::pair<int, Operand>>& moved) {
+        if (moved.empty()) return;
+        for (const auto& [v, home] : moved) {
+            as_.Mov(home, vars_[static_cast<size_t>(v)]);
+            vars_[static_cast<size_t>(v)] = home;
+            as_.Place(v, Location{true, home.mem.disp});
+        }
+        expr_->GiveBack(std::move(saved_pool_));
+    }
+
+    void Loop(const Stmt& s) {
         int body = as_.NewLabel(), test = as_.NewLabel();
         as_.Jmp(test);
         as_.Align(LoopAlign);
@@ -434,6 +481,7 @@ class Generator {
     std::optional<DivZeroStops> stops_;
     std::vector<Operand> vars_;
     std::optional<ExprGen> expr_;
+    std::vector<Reg> saved_pool_; // the free registers while a loop has them for variables
     size_t data_file_size_ = 0;
 };
 

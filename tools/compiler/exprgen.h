@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "compiler/arith.h"
@@ -58,6 +59,9 @@ class ExprGen {
     Reg Alloc();
     void Free(Reg r);
     int FreeCount() const { return static_cast<int>(free_.size()); }
+    // All the free registers, taken for variables, and given back.
+    std::vector<Reg> TakeAllFree() { return std::exchange(free_, {}); }
+    void GiveBack(std::vector<Reg> regs) { free_ = std::move(regs); }
 
     // acc = acc + other, in one lea when other is x * 2, 4 or 8 (times 3, 5
     // or 9); false when it is not of that form.

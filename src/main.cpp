@@ -1,6 +1,4 @@
 // ternok: a text-mode programming environment for a small teaching language.
-#include <cstdio>
-
 #include "app/arguments.h"
 #include "app/mainloop.h"
 #include "commands/emergency_save.h"
@@ -11,7 +9,7 @@ int main(int argc, char** argv) {
     using namespace ternok;
     if (auto status = HandleArguments(argc, argv)) return *status;
     if (!StdioIsTerminal()) {
-        std::fprintf(stderr, "ternok: standard input and output must be a terminal\n");
+        SayNoTerminal();
         return 1;
     }
     SetSignalSaveHook(EmergencySave);

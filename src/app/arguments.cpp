@@ -1,5 +1,6 @@
-// --help and --version. The usage is written in UTF-8 here and shown in the
-// locale's own character set, since it goes straight to the terminal.
+// --help and --version, a usage error, and a start without a terminal. The
+// texts are written in UTF-8 here and shown in the locale's own character
+// set, since they go straight to the terminal.
 #include "app/arguments.h"
 
 #include <iconv.h>
@@ -61,6 +62,47 @@ std::string Usage(const char* codeset) {
     return Recode(UsageRussian, codeset).value_or("") + std::string(UsageEnglish);
 }
 
+// A complaint in the usage's languages, one line each.
+struct Words {
+    std::string_view russian, english;
+};
+constexpr Words UnknownArgument{"неизвестный аргумент", "unknown argument"};
+constexpr Words ExtraArgument{"лишний аргумент", "extra argument"};
+constexpr Words NoTerminal{"стандартный ввод и вывод должны быть терминалом",
+                           "standard input and output must be a terminal"};
+
+std::string Line(std::string_view words, const std::string& tail) {
+    std::string line = "ternok: ";
+    line += words;
+    line += tail;
+    line += '\n';
+    return line;
+}
+
+// `tail` follows the words unchanged: an argument is in the terminal's own
+// character set already.
+std::string Complaint(Words words, const char* codeset, const std::string& tail = "") {
+    std::string text;
+    if (auto russian = Recode(words.russian, codeset)) text = Line(*russian, tail);
+    return text + Line(words.english, tail);
+}
+
+std::string Quoted(std::string_view arg) {
+    std::string quoted = " '";
+    quoted += arg;
+    quoted += '\'';
+    return quoted;
+}
+
+// The first argument not taken, named: an unknown one, or one after the
+// option that stands alone.
+std::string NotTaken(int argc, const char* const* argv, const char* codeset) {
+    std::string_view first = argv[1];
+    if ((first == "--help" || first == "--version") && argc > 2)
+        return Complaint(ExtraArgument, codeset, Quoted(argv[2]));
+    return Complaint(UnknownArgument, codeset, Quoted(first));
+}
+
 // Writes the whole text; false when the stream refused it (a full disk, a
 // closed pipe), so that the status can say so.
 bool Put(std::FILE* stream, const std::string& text) {
@@ -80,7 +122,7 @@ std::optional<int> HandleArguments(int argc, const char* const* argv, const char
     } else if (argc == 2 && arg == "--help") {
         answer = Usage(codeset);
     } else {
-        Put(err, Usage(codeset));
+        Put(err, NotTaken(argc, argv, codeset) + Usage(codeset));
         return 2;
     }
     if (Put(out, answer)) return 0;
@@ -92,6 +134,13 @@ std::optional<int> HandleArguments(int argc, const char* const* argv) {
     if (argc <= 1) return std::nullopt;
     std::setlocale(LC_CTYPE, "");
     return HandleArguments(argc, argv, nl_langinfo(CODESET), stdout, stderr);
+}
+
+std::string NoTerminalMessage(const char* codeset) { return Complaint(NoTerminal, codeset); }
+
+void SayNoTerminal() {
+    std::setlocale(LC_CTYPE, "");
+    Put(stderr, NoTerminalMessage(nl_langinfo(CODESET)));
 }
 
 } // namespace ternok

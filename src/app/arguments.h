@@ -1,9 +1,12 @@
 // The command line. The editor itself takes no arguments; `--help` and
-// `--version` answer on standard output without taking over the terminal.
+// `--version` answer on standard output without taking over the terminal,
+// anything else is named on standard error before the usage. Also what the
+// editor says when it has no terminal to take.
 #pragma once
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace ternok {
 
@@ -17,5 +20,12 @@ std::optional<int> HandleArguments(int argc, const char* const* argv);
 // is shown in English only.
 std::optional<int> HandleArguments(int argc, const char* const* argv, const char* codeset,
                                    std::FILE* out, std::FILE* err);
+
+// What the editor says when standard input or output is not a terminal, in
+// the character set `codeset`, in the languages of the usage.
+std::string NoTerminalMessage(const char* codeset);
+
+// Says it on standard error, in the character set of the user's locale.
+void SayNoTerminal();
 
 } // namespace ternok

@@ -75,10 +75,14 @@ check_commands() {
     out=$("$root/bin/ternok" --frobnicate 2>/dev/null)
     status=$?
     [ $status -eq 2 ] && [ -z "$out" ] || fail "a wrong argument gave $status and '$out'"
-    [[ $("$root/bin/ternok" --frobnicate 2>&1) == *"Usage: ternok"* ]] ||
-        fail "a wrong argument shows no usage"
-    "$root/bin/ternok" </dev/null >/dev/null 2>&1
-    [ $? -eq 1 ] || fail "ternok without a terminal does not end with 1"
+    out=$(LC_ALL=C "$root/bin/ternok" --frobnicate 2>&1)
+    [[ $out == "ternok: unknown argument '--frobnicate'"*"Usage: ternok"* ]] ||
+        fail "a wrong argument is not named before the usage: $out"
+    out=$(LC_ALL=C.UTF-8 "$root/bin/ternok" 2>&1 </dev/null)
+    status=$?
+    [ $status -eq 1 ] && [ "$out" = "ternok: стандартный ввод и вывод должны быть терминалом
+ternok: standard input and output must be a terminal" ] ||
+        fail "ternok without a terminal gave $status and '$out'"
 
     # A fresh folder, two levels deep, with a blank in its name.
     ws="$scratch/class 1/ws"

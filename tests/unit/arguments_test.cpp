@@ -83,6 +83,38 @@ TEST(Arguments, HelpAndVersionGoToStandardOutputAnythingElseIsAUsageError) {
     }
 }
 
+// The usage follows a line that names the argument, in each language the
+// usage is shown in; the argument as it came, in the terminal's own set.
+TEST(Arguments, AUsageErrorNamesTheArgumentNotTaken) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* codeset;
+        std::string lines;
+    } cases[] = {
+        {{"--bogus"},
+         "UTF-8",
+         "ternok: неизвестный аргумент '--bogus'\nternok: unknown argument '--bogus'\n"},
+        {{"--bogus"}, "ANSI_X3.4-1968", "ternok: unknown argument '--bogus'\n"},
+        {{""}, "ANSI_X3.4-1968", "ternok: unknown argument ''\n"},
+        {{"\xd6.tnk"},
+         "KOI8-R",
+         "ternok: \xce\xc5\xc9\xda\xd7\xc5\xd3\xd4\xce\xd9\xca "
+         "\xc1\xd2\xc7\xd5\xcd\xc5\xce\xd4 '\xd6.tnk'\n"
+         "ternok: unknown argument '\xd6.tnk'\n"},
+        {{"--bogus", "x"}, "ANSI_X3.4-1968", "ternok: unknown argument '--bogus'\n"},
+        {{"--help", "x"}, "ANSI_X3.4-1968", "ternok: extra argument 'x'\n"},
+        {{"--version", "--help"},
+         "UTF-8",
+         "ternok: лишний аргумент '--help'\nternok: extra argument '--help'\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = Invoke(c.args, c.codeset);
+        EXPECT_EQ(o.status, 2) << c.args[0];
+        EXPECT_EQ(o.err.substr(0, c.lines.size()), c.lines) << c.args[0];
+        EXPECT_TRUE(Has(o.err.substr(c.lines.size()), "Usage: ternok")) << c.args[0];
+    }
+}
+
 TEST(Arguments, TheUsageIsInRussianWhereTheCharacterSetHasCyrillic) {
     // "Использование" in KOI8-R.
     const std::string koi8 = "\xe9\xd3\xd0\xcf\xcc\xd8\xda\xcf\xd7\xc1\xce\xc9\xc5";
@@ -118,4 +150,11 @@ TEST(Arguments, AnAnswerThatCannotBeWrittenIsAFailure) {
         std::fclose(full);
         EXPECT_TRUE(Has(Slurp(err), "ternok: cannot write the answer")) << arg;
     }
+}
+
+TEST(Arguments, WithoutATerminalTheEditorSaysSoInTheUsagesLanguages) {
+    const std::string english = "ternok: standard input and output must be a terminal\n";
+    EXPECT_EQ(NoTerminalMessage("UTF-8"),
+              "ternok: стандартный ввод и вывод должны быть терминалом\n" + english);
+    EXPECT_EQ(NoTerminalMessage("ANSI_X3.4-1968"), english);
 }

@@ -50,9 +50,10 @@ constexpr HelpLine HelpText[] = {
     {1, "Условие не берут в скобки: if (a < b) - ошибка, а if (a + 1) < b - верно."_cp},
 };
 
-// The window covers columns 1 to 79 and rows 1 to 24; the text goes on rows
-// 2 to 23 between one blank column on each side of the frame.
-constexpr int8_t HelpLength = 78, HelpWidth = 23;
+// The window covers all 80 columns, so that none of the editor's frame
+// stands beside it, and rows 1 to 24; the text goes on rows 2 to 23 between
+// one blank column on each side of the frame.
+constexpr int8_t HelpLength = 79, HelpWidth = 23;
 constexpr int X1 = 40 - HelpLength / 2, Y1 = 12 - HelpWidth / 2;
 constexpr int TextX = X1 + 2;
 constexpr std::size_t TextWidth = HelpLength - 3;

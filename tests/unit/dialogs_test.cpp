@@ -153,6 +153,9 @@ TEST(Help, AWindowOnTheScreenWithItsLinesInside) {
     EXPECT_GE(f.x1, 1);
     EXPECT_LE(f.x2, 80);
     EXPECT_LE(f.y2, 24);
+    // As much of the screen beneath on each side, so that no half of the
+    // editor's frame stands beside it.
+    EXPECT_EQ(f.x1 - 1, ScreenWidth - f.x2);
     EXPECT_NE(Row(f.y1).find(" Помощь "), std::string::npos);
     std::string all;
     for (int y = f.y1 + 1; y < f.y2; ++y) {

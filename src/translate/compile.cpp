@@ -1,14 +1,17 @@
 // Compile: the grid goes to "ProgText.tmp", the three translator tools run
-// one after another on the shared screen, and the first failure is
-// reported in compile mode, below whatever the tools printed.
+// one after another on the shared screen, one Compile in a folder at a
+// time, and the first failure is reported in compile mode, below whatever
+// the tools printed.
 #include "translate/compile.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "editor/grid.h"
 #include "editor/screen.h"
 #include "editor/text_file.h"
 #include "platform/cp866.h"
+#include "platform/file_lock.h"
 #include "platform/replace_file.h"
 #include "term/spawn.h"
 #include "translate/closing.h"
@@ -72,6 +75,65 @@ void NameFailedFile(int16_t error, const char* tool, const char* input, const ch
     if (name != nullptr) std::strcpy(WorkFileName, name);
 }
 
+// A temporary file that cannot be put in place: 459, naming no file.
+int16_t TemporaryFileFailed() {
+    WorkFileName[0] = '\0';
+    return 459;
+}
+
+// The files written and the tools run one after another; the code of the
+// first failure, or 0.
+int16_t Translate() {
+    if (!WriteProgramText()) return TemporaryFileFailed();
+
+    int16_t error = ToolStatus(spawnl(P_WAIT, "preproc.exe", "  ", nullptr));
+    if (error != 0) {
+        NameFailedFile(error, "preproc.exe", "ProgText.tmp", "Phase01.tmp");
+        return error;
+    }
+    error = ToolStatus(spawnl(P_WAIT, "scaner.exe", "  ", nullptr));
+    if (error != 0) {
+        NameFailedFile(error, "scaner.exe", "Phase01.tmp", "Phase02.tmp");
+        return error;
+    }
+
+    char strtmp[FileNameSize];
+    MakeExecutableName(strtmp);
+    std::strcpy(ComFileName, strtmp);
+    if (!WriteExecutableName(strtmp)) return TemporaryFileFailed();
+    error = ToolStatus(spawnl(P_WAIT, "compiler.exe", strtmp, "  ", nullptr));
+    if (error != 0) NameFailedFile(error, "compiler.exe", "Phase02.tmp", strtmp);
+    return error;
+}
+
+// ---- One Compile at a time -------------------------------------------------------
+// The temporary files have fixed names, so two editors in one folder (two
+// terminals, a class sharing it) would use each other's. A Compile holds
+// the lock of the folder's compile files from before it writes the first
+// until the last tool has ended; another waits for it, and a Compile takes
+// milliseconds. The lock is given back before any key wait.
+
+// The lock that cannot be had within CompileLockWaitMs: 459, naming it, with
+// errno saying why.
+int16_t LockFailed(int error) {
+    std::strcpy(WorkFileName, CompileLockName);
+    errno = error;
+    return 459;
+}
+
+int16_t TranslateAlone() {
+    FileLock lock;
+    int error = lock.Take(CompileLockName, 0);
+    if (error == EWOULDBLOCK) { // the Compile screen shows while it waits
+        con::present();
+        error = lock.Take(CompileLockName, CompileLockWaitMs);
+    }
+    // Where the file system keeps no locks, Compile goes on unguarded, as a
+    // single editor in a folder needs no lock.
+    if (error != 0 && !LocksUnsupported(error)) return LockFailed(error);
+    return Translate();
+}
+
 } // namespace
 
 // ---- The command ----------------------------------------------------------------
@@ -83,29 +145,7 @@ void PointCompile() {
     CoMo = 1;
     con::textcolor(4);
     center(2, "Компиляция"_cp);
-    if (!WriteProgramText()) return ErrorManager(459);
-
-    int16_t error = ToolStatus(spawnl(P_WAIT, "preproc.exe", "  ", nullptr));
-    if (error != 0) {
-        NameFailedFile(error, "preproc.exe", "ProgText.tmp", "Phase01.tmp");
-        return ErrorManager(error);
-    }
-    error = ToolStatus(spawnl(P_WAIT, "scaner.exe", "  ", nullptr));
-    if (error != 0) {
-        NameFailedFile(error, "scaner.exe", "Phase01.tmp", "Phase02.tmp");
-        return ErrorManager(error);
-    }
-
-    char strtmp[FileNameSize];
-    MakeExecutableName(strtmp);
-    std::strcpy(ComFileName, strtmp);
-    if (!WriteExecutableName(strtmp)) return ErrorManager(459);
-    error = ToolStatus(spawnl(P_WAIT, "compiler.exe", strtmp, "  ", nullptr));
-    if (error != 0) {
-        NameFailedFile(error, "compiler.exe", "Phase02.tmp", strtmp);
-        return ErrorManager(error);
-    }
-
+    if (int16_t error = TranslateAlone(); error != 0) return ErrorManager(error);
     ShowClosing(14, " Компиляция закончилась успешно."_cp, " Hажмите любую клавишу ..."_cp);
     showscreen();
     CoMo = 0;

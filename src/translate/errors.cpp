@@ -88,8 +88,20 @@ void ExplainRunFailure(int err) {
     KeyWait();
 }
 
+// A temporary file of Compile that cannot be had names the file only when
+// it is the lock of the compile files: another editor's Compile in the same
+// folder holds it (EWOULDBLOCK), or it cannot be made or taken.
+void ExplainTemporaryFile(int err) {
+    if (WorkFileName[0] == '\0') return;
+    PrintLine(NotFoundLines[0]);
+    PrintLine(NameLine);
+    PrintLine(err == EWOULDBLOCK ? "\n    - занят другой компиляцией в этой папке."_cp
+                                 : "\n    - недоступен."_cp);
+}
+
 void Explain(int16_t code, int err) {
     if (code == 1) return ExplainRunFailure(err);
+    if (code == 459) return ExplainTemporaryFile(err);
     if (code == -1) {
         ExplainStartFailure(err);
         if (err == 2 || err == 8) KeyWait();

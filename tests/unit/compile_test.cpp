@@ -2,12 +2,15 @@
 // files byte for byte, the executable's name, and each failure with the
 // file it names and the code it reports.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -277,6 +280,100 @@ TEST(Compile, ToolStatusesOneToThreeAreCodes256To258) {
             EXPECT_EQ(Trim(Row(5)), " ErrorCode: " + std::to_string(c.code) + ".") << c.status;
             EXPECT_EQ(Trim(Row(7)), c.explanation) << c.status;
         }
+    }
+}
+
+// ---- One Compile at a time in a folder ------------------------------------------
+
+namespace {
+
+// Another editor's Compile in this folder: a process that holds the lock of
+// the compile files for `ms`, then leaves a file saying so and gives it
+// back as it ends.
+pid_t HoldTheLock(int ms) {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        flock(open(CompileLockName, O_RDONLY | O_CREAT, 0644), LOCK_EX);
+        [[maybe_unused]] ssize_t w = write(ready[1], "x", 1);
+        usleep(static_cast<useconds_t>(ms) * 1000);
+        MakeFile("released", "");
+        _exit(0);
+    }
+    char c;
+    EXPECT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    return holder;
+}
+
+bool LockIsFree() {
+    int fd = open(CompileLockName, O_RDONLY | O_CLOEXEC);
+    bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+    return free;
+}
+
+int KeyWaits = 0, KeyWaitsWithTheLockFree = 0;
+void NoteTheLock() {
+    ++KeyWaits;
+    KeyWaitsWithTheLockFree += LockIsFree() ? 1 : 0;
+}
+
+} // namespace
+
+// The tools of a Compile run only once another in the same folder has
+// given the compile files back.
+TEST(Compile, WaitsForAnotherCompileInTheSameFolder) {
+    ScratchDir dir;
+    WriteFakeTools({"", 0, "test -e released && touch after\n"}, {}, {});
+    pid_t holder = HoldTheLock(300);
+    Compile({});
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(Trim(Row(4)), " Компиляция закончилась успешно.");
+    EXPECT_TRUE(FileExists("after"));
+}
+
+// A lock that another holds for longer than a Compile waits, or that cannot
+// be made, is 459 naming the lock file, and no tool runs.
+TEST(Compile, ALockThatCannotBeHadIs459NamingIt) {
+    struct Case {
+        const char* what;
+        bool held;
+        const char* why;
+    } cases[] = {
+        {"held", true, "    - занят другой компиляцией в этой папке."},
+        {"a directory", false, "    - недоступен."},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        WriteFakeTools({"", 0, "touch ran\n"}, {}, {});
+        pid_t holder = c.held ? HoldTheLock(CompileLockWaitMs + 3000) : -1;
+        if (!c.held) mkdir(CompileLockName, 0755);
+        Compile({});
+        const char* report[] = {" ErrorCode: 459.", " Пояснение:", "    - Файл",
+                                "    - Compile.lock", c.why};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(Trim(Row(5 + i)), report[i]) << c.what;
+        EXPECT_EQ(Trim(Row(11)), " Компиляция невозможна.") << c.what;
+        EXPECT_FALSE(FileExists("ProgText.tmp")) << c.what;
+        EXPECT_FALSE(FileExists("ran")) << c.what;
+        if (holder > 0) kill(holder, SIGKILL), waitpid(holder, nullptr, 0);
+    }
+}
+
+// Another editor never waits for this one's key: the lock is given back
+// before the success screen's key wait and before the report's.
+TEST(Compile, TheLockIsGivenBackBeforeAnyKeyWait) {
+    for (int status : {0, 249}) {
+        ScratchDir dir;
+        WriteFakeTools({}, {}, {"", status});
+        KeyWaits = KeyWaitsWithTheLockFree = 0;
+        con::on_key_wait(NoteTheLock);
+        Compile({});
+        con::on_key_wait(nullptr);
+        EXPECT_GT(KeyWaits, 0) << status;
+        EXPECT_EQ(KeyWaitsWithTheLockFree, KeyWaits) << status;
     }
 }
 

@@ -322,6 +322,46 @@ LOOPS = [
    c = c + 1; }
   a = a + 1; }
   printf("%lld\\n", s);"""),
+    # The same nest with a choice in its innermost loop, which no closed form
+    # stands for: the products of values fixed outside go before the loops.
+    Loop("8-deep nest with a choice 9^8",
+         ["begin s := 0; a := 0;",
+          "  while a < 9 do b := a + 2; c := 0;",
+          "   while c < 9 do d := c * 3; e := 0;",
+          "    while e < 9 do f := 0;",
+          "     while f < 9 do g := 0;",
+          "      while g < 9 do h := 0;",
+          "       while h < 9 do k := 0;",
+          "        while k < 9 do m := 0;",
+          "         while m < 9 do s := s + a * b + d * e - m;",
+          "           if s > 1000000000 then s := s - 1000000000 fi; m := m + 1 od;",
+          "        k := k + 1 od;",
+          "       h := h + 1 od;",
+          "      g := g + 1 od;",
+          "     f := f + 1 od;",
+          "    e := e + 1 od;",
+          "   c := c + 1 od;",
+          "  a := a + 1 od;",
+          "  output(s)",
+          "end"],
+         """  long long s = 0, a = 0, b, c, d, e, f, g, h, k, m;
+  while (a < 9) { b = a + 2; c = 0;
+   while (c < 9) { d = c * 3; e = 0;
+    while (e < 9) { f = 0;
+     while (f < 9) { g = 0;
+      while (g < 9) { h = 0;
+       while (h < 9) { k = 0;
+        while (k < 9) { m = 0;
+         while (m < 9) { s = s + a * b + d * e - m;
+           if (s > 1000000000) s = s - 1000000000; m = m + 1; }
+        k = k + 1; }
+       h = h + 1; }
+      g = g + 1; }
+     f = f + 1; }
+    e = e + 1; }
+   c = c + 1; }
+  a = a + 1; }
+  printf("%lld\\n", s);"""),
     # A variable given its value once, before the loop, divides like a constant.
     Loop("remainder by a set-once m 2*10^7",
          ["begin m := 1000003; t := 1; s := 0; i := 0;",

@@ -381,5 +381,65 @@ TEST(Promotion, TheDebuggerFollowsTheVariables) {
     EXPECT_NE(r.out.find("\ni = 4\na = -5\nb = 2\nc = 3\nd = -20\n"), std::string::npos) << r.out;
 }
 
+// ---- Parts no round changes, computed before the loop ----
+
+const EdgeCase HoistCases[] = {
+    {"ProductsThatWrap",
+     {"begin a := 3037000500; a := a + 0; b := 3037000501; b := b + 0; i := 0;",
+      "  while i < 3 do s := s + a * b + i; output(s / 1000); i := i + 1 od;", "  output(s) end"},
+     "-9223372033672301\n6364949\n-9223372027307351\n-9223372027307351729\n"},
+    {"NeverRuns",
+     {"begin a := 5; a := a + 0; i := 9;", "  while i < 3 do s := s + a * 7 / 2; output(s);",
+      "    i := i + 1 od;", "  output(s) end"},
+     "0\n"},
+    {"ByAVariableThatIsZeroInALoopThatNeverRuns",
+     {"begin a := 5; a := a + 0; i := 9;", "  while i < 3 do s := s + a * (a / b); output(s);",
+      "    i := i + 1 od;", "  output(s) end"},
+     "0\n"},
+    {"ByAVariableThatIsZero",
+     {"begin a := 5; a := a + 0; i := 0; output(i);", "  while i < 3 do", "    output(i);",
+      "    s := s + a * (a / b);", "    i := i + 1 od end"},
+     "0\n0\n",
+     4},
+    {"AssignedInTheLoop",
+     {"begin a := 1; b := 10; b := b + 0; i := 0;",
+      "  while i < 3 do a := a + 1; s := s + a * b; output(s); i := i + 1 od end"},
+     "20\n50\n90\n"},
+    {"InnerAndOuter",
+     {"begin o := 0; s := 0;", "  while o < 3 do x := o * 5; j := 0;",
+      "    while j < 4 do s := s + x * 7 + j * 2; if s > 400 then output(s) fi;",
+      "      j := j + 1 od;", "    o := o + 1 od;", "  output(s) end"},
+     "456\n456\n"},
+    {"BoundChangedInTheBody",
+     {"begin n := 4; i := 0;",
+      "  while i < n * n do n := n - 1; output(i * n * 3); i := i + 1 od end"},
+     "0\n6\n6\n"},
+};
+
+class Hoisting : public testing::TestWithParam<EdgeCase> {};
+TEST_P(Hoisting, MatchThePlainCode) { ExpectBothForms(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Optimise, Hoisting, testing::ValuesIn(HoistCases), Name);
+
+// The compiler's own variables are not the program's: the listing, the
+// symbols and the debugger show only the program's.
+TEST(Hoisting, TheCompilersVariablesAreNotShown) {
+    std::vector<std::string> rows = {"begin a := 6; a := a + 1; i := 0;",
+                                     "  while i < 3 do s := s + a * a; output(s); i := i + 1 od",
+                                     "end"};
+    Workdir dir;
+    ASSERT_TRUE(dir.Scanned(rows));
+    dir.Write("FileName.tmp", "Zero.com");
+    ASSERT_EQ(dir.Tool("compiler.exe", {"-S"}).status, 0);
+    std::string listing = dir.Read("Zero.lst");
+    std::string places = listing.substr(0, listing.find("main:"));
+    EXPECT_EQ(places.find('#'), std::string::npos) << listing;
+    EXPECT_EQ(dir.Run("/usr/bin/nm", {"Zero.com"}).out.find('#'), std::string::npos);
+    RunResult r = dir.Run("/usr/bin/gdb", {"-nx", "-batch", "-ex", "break 2", "-ex", "run", "-ex",
+                                           "info locals", "Zero.com"});
+    EXPECT_NE(r.out.find("\na = 7\ni = 0\ns = 0\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('#'), std::string::npos) << r.out;
+    EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out, "49\n98\n147\n");
+}
+
 } // namespace
 } // namespace tooltest

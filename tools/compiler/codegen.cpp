@@ -489,7 +489,14 @@ class Generator {
 
 MachineCode GenerateCode(const Program& program, int64_t data_addr) {
     Program optimised = Optimise(program);
-    return Generator(optimised, data_addr).Run();
+    MachineCode code = Generator(optimised, data_addr).Run();
+    // The optimisations' own variables are the compiler's business: neither
+    // the symbols nor the debugger nor the listing show them.
+    code.vars.resize(program.vars.size());
+    std::erase_if(code.map.places, [&](const PlaceMark& p) {
+        return p.var >= static_cast<int>(program.vars.size());
+    });
+    return code;
 }
 
 } // namespace ternok::tools

@@ -5,9 +5,8 @@
 // The plain code (-O0) is made from the tree as the parser left it.
 //
 //   set_once.cpp     variables given a constant once: their reads as numbers
-//   closed_form.cpp  counted loops that only sum: their final values at once
-//   unroll.cpp       short loops of constant bounds: the rounds one after another
-//   hoist.cpp        parts of a loop's body that no round changes: computed before it
+//   closed_form.cpp  counted loops inside loops that only sum: their final values
+//   hoist.cpp        parts of a loop that no round changes: computed before it
 //   ranges.cpp       the values each variable can hold where it is read
 #pragma once
 
@@ -15,14 +14,14 @@
 
 namespace ternok::tools {
 
-// The program, optimised; `program` itself is left as it is.
+// The program, optimised; `program` itself is left as it is. Variables of
+// the optimisations' own come after the program's, named from "#1" on.
 Program Optimise(const Program& program);
 
 // ---- The passes, in the order Optimise runs them ----
 
 void SubstituteSetOnce(Program& program);
 void CloseCountedLoops(Program& program);
-void UnrollShortLoops(Program& program);
 void HoistInvariants(Program& program);
 void FindRanges(Program& program);
 

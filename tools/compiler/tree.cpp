@@ -70,6 +70,14 @@ ExprPtr Clone(const Expr& e) {
     return c;
 }
 
+bool SameExpr(const Expr& a, const Expr& b) {
+    if (a.kind != b.kind) return false;
+    if (a.kind == ExprKind::Num) return a.value == b.value;
+    if (a.kind == ExprKind::Var) return a.var == b.var;
+    if (!SameExpr(*a.lhs, *b.lhs)) return false;
+    return !a.rhs || SameExpr(*a.rhs, *b.rhs);
+}
+
 Stmt Clone(const Stmt& s) {
     Stmt c;
     c.kind = s.kind;

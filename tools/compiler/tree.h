@@ -20,6 +20,8 @@ ExprPtr VarExpr(int var);
 ExprPtr NodeExpr(ExprKind kind, ExprPtr lhs, ExprPtr rhs = {}, int line = 0);
 
 ExprPtr Clone(const Expr& e);
+// Whether the two trees are the same, node for node.
+bool SameExpr(const Expr& a, const Expr& b);
 Stmt Clone(const Stmt& s);
 std::vector<Stmt> Clone(const std::vector<Stmt>& body);
 

@@ -55,6 +55,9 @@ void ExpectOrderlyEnd(const CompileResult& c, const std::string& input) {
     EXPECT_TRUE(IsDocumentedStatus(c.result.status))
         << c.failed << " ended with " << c.result.status << " on:\n"
         << input;
+    // A tool writes to standard error never, so a sanitizer's report there
+    // (which ends the tool with 1, a status of the table) is a failure too.
+    EXPECT_EQ(c.result.err, "") << c.failed << " on:\n" << input;
     std::istringstream out(c.result.out);
     int lines = 0;
     for (std::string line; std::getline(out, line); ++lines) {

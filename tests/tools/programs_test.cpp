@@ -229,6 +229,64 @@ TEST(SharedParts, AcrossStatementsPrintWhatTheEvaluatorSays) {
     }
 }
 
+// ---- The deepest programs the 500 tokens allow ----
+
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Words laid out into rows of at most 78 columns.
+std::vector<std::string> Rows(const std::string& text) {
+    std::vector<std::string> rows(1);
+    std::istringstream words(text);
+    for (std::string w; words >> w;) {
+        if (rows.back().size() + 1 + w.size() > 78) rows.emplace_back();
+        if (!rows.back().empty()) rows.back() += ' ';
+        rows.back() += w;
+    }
+    return rows;
+}
+
+// The compiler's passes recurse as deep as a program nests; its passes run
+// on a stack of their own, so the deepest nesting of each kind compiles on
+// the smallest stack a program can start with. A dynamically linked
+// sanitizer's runtime needs more than 16 KiB to start at all.
+TEST(Depth, TheDeepestProgramsCompileOnASmallStack) {
+    const std::string Deepest[] = {
+        "begin a := 3; output(" + Repeated("( ", 245) + "a" + Repeated(" )", 245) + ") end",
+        "begin a := 3; output(" + Repeated("- ", 490) + "a) end",
+        "begin a := 3; output(" + Repeated("- ( ", 162) + "a" + Repeated(" )", 162) + ") end",
+        "begin a := 3; output(" + Repeated("a - ( ", 121) + "a" + Repeated(" )", 121) + ") end",
+        "begin a := 3; x := a" + Repeated(" + a", 242) + "; output(x) end",
+        "begin " + Repeated("while k < 1 do ", 81) + "k := 1" + Repeated(" od", 81) +
+            "; output(k) end",
+        "begin " + Repeated("if k < 1 then ", 81) + "k := 1" + Repeated(" fi", 81) +
+            "; output(k) end",
+        "begin " + Repeated("if k > 1 then k := 1 else ", 48) + "k := 2" + Repeated(" fi", 48) +
+            "; output(k) end",
+    };
+    std::vector<long> stacks = {32 * 1024, 64 * 1024};
+    if (!TOOLS_SANITIZED) stacks.push_back(16 * 1024);
+    for (const std::string& text : Deepest) {
+        std::vector<std::string> rows = Rows(text);
+        ASSERT_LE(TokenCount(rows), 500) << text;
+        ASSERT_GE(TokenCount(rows), 490) << text;
+        for (long stack : stacks) {
+            Workdir dir;
+            ASSERT_TRUE(dir.Scanned(rows));
+            dir.Write("FileName.tmp", "Zero.com");
+            RunOptions small;
+            small.stack_limit = stack;
+            RunResult compiled = dir.Tool("compiler.exe", {"  "}, small);
+            EXPECT_EQ(compiled.signal, 0) << stack << ": " << text;
+            ASSERT_EQ(compiled.status, 0) << stack << ": " << compiled.out << text;
+            EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out, Evaluate(ReadProgram(rows)).out) << text;
+        }
+    }
+}
+
 // ---- Arithmetic by the constants that get special code ----
 
 int64_t Wrap(uint64_t v) { return static_cast<int64_t>(v); }

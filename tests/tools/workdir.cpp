@@ -161,6 +161,11 @@ RunResult Workdir::Run(const std::string& exe, const std::vector<std::string>& a
             rlimit fsize{limit, limit};
             setrlimit(RLIMIT_FSIZE, &fsize);
         }
+        if (options.stack_limit >= 0) {
+            rlim_t limit = static_cast<rlim_t>(options.stack_limit);
+            rlimit stack{limit, limit};
+            setrlimit(RLIMIT_STACK, &stack);
+        }
         if (options.ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
         ::umask(options.umask);
         int in = open("/dev/null", O_RDONLY);

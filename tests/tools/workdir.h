@@ -22,6 +22,7 @@ struct CompileResult {
 struct RunOptions {
     unsigned umask = 022;
     long file_size_limit = -1; // RLIMIT_FSIZE in bytes; -1 leaves it as it is
+    long stack_limit = -1;     // RLIMIT_STACK in bytes; -1 leaves it as it is
     enum class Out {
         File,       // standard output into a file, read back as `out`
         Closed,     // descriptor 1 closed
@@ -32,8 +33,12 @@ struct RunOptions {
     bool err_to_out = false; // standard error into the same file as the output
 };
 
-// The exit statuses that the tools are documented to end with.
+// The exit statuses that the tools are documented to end with on any input
+// the environment gives them.
 bool IsDocumentedStatus(int status);
+
+// The status of a fault of the translator itself, which no test may ever see.
+constexpr int TranslatorFault = 70;
 
 // The built tools: TOOLS_DIR from the build, or the directory named by the
 // environment variable TERNOK_TOOLS_DIR (to try the tests on other builds).

@@ -36,6 +36,11 @@ enum Code : int {
 // 1, 2 and 3; the environment reads those back as 256, 257 and 258.
 constexpr int ExitStatusFor(int code) { return code > 255 ? code - 255 : code; }
 
+// A fault of the translator itself, which the environment never meets: 70,
+// an internal software error as <sysexits.h> numbers it, not a code of the
+// table above nor 128 + a signal.
+constexpr int TranslatorFault = 70;
+
 // The limits of the program text that the environment can write.
 constexpr int MaxRows = 108;
 constexpr int RowWidth = 78;

@@ -7,6 +7,7 @@
 
 #include "common/diag.h"
 #include "common/files.h"
+#include "common/internal_error.h"
 #include "common/status.h"
 #include "common/tokens.h"
 #include "compiler/codegen.h"
@@ -25,6 +26,11 @@ constexpr const char* Tokens = "Phase02.tmp";
 constexpr const char* NameFile = "FileName.tmp";
 constexpr size_t TokensLimit = 128 * 1024;
 constexpr size_t NameLimit = 79; // the environment's file names are 80-byte strings
+// The passes over the program tree recurse as deep as the program nests (a
+// bracket, a unary minus, a loop in a loop), which the 500 tokens bound; the
+// deepest programs take about 128 KiB. On a stack of this size of their own
+// they never run out, whatever ulimit -s says.
+constexpr size_t CompilerStack = 16 * 1024 * 1024;
 
 TokenFile ReadTokens() {
     auto file = ParseTokenFile(ReadInputOrFail(Tokens, TokensLimit));
@@ -64,7 +70,7 @@ std::string CurrentDir() {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int Compile(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
     TokenFile tokens = ReadTokens();
     std::string name = ReadExecutableName();
@@ -86,4 +92,8 @@ int main(int argc, char** argv) {
     // down the screen by them.
     std::fputs(NeverAssignedWarnings(program, tokens.lines).c_str(), stdout);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return RunTool("compiler.exe", Compile, argc, argv, CompilerStack);
 }

@@ -5,6 +5,7 @@
 // removed; line N of it is row N of the text, column for column.
 #include "common/diag.h"
 #include "common/files.h"
+#include "common/internal_error.h"
 #include "common/status.h"
 #include "preproc/preproc.h"
 
@@ -33,7 +34,7 @@ std::vector<std::string> ReadRows() {
 
 } // namespace
 
-int main() {
+int Preprocess(int, char**) {
     std::vector<std::string> rows = ReadRows();
     std::vector<std::string> original = rows;
     if (auto open = BlankComments(rows))
@@ -44,3 +45,5 @@ int main() {
     WriteOutputOrFail(Output, out, DefaultFileMode(), Output);
     return 0;
 }
+
+int main(int argc, char** argv) { return RunTool("preproc.exe", Preprocess, argc, argv); }

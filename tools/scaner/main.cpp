@@ -1,6 +1,7 @@
 // scaner.exe: "Phase01.tmp" -> "Phase02.tmp" (the token file, common/tokens.h).
 #include "common/diag.h"
 #include "common/files.h"
+#include "common/internal_error.h"
 #include "common/split.h"
 #include "common/status.h"
 #include "common/tokens.h"
@@ -30,7 +31,7 @@ std::vector<std::string> ReadLines() {
 
 } // namespace
 
-int main() {
+int ScanFile(int, char**) {
     TokenFile file;
     file.lines = ReadLines();
     ScanResult scanned = Scan(file.lines);
@@ -40,3 +41,5 @@ int main() {
     WriteOutputOrFail(Output, WriteTokenFile(file), DefaultFileMode(), Output);
     return 0;
 }
+
+int main(int argc, char** argv) { return RunTool("scaner.exe", ScanFile, argc, argv); }

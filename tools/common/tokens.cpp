@@ -1,6 +1,5 @@
 #include "common/tokens.h"
 
-#include <array>
 #include <charconv>
 
 #include "common/split.h"
@@ -9,18 +8,51 @@ namespace ternok::tools {
 
 namespace {
 
-// Indexed by Kind.
-constexpr std::array<std::string_view, 27> Words = {
-    "name", "number", "begin", "end", "output", "while", "do", "od", "if",
-    "then", "else",   "fi",    ":=",  ":",      ";",     "(",  ")",  "+",
-    "-",    "*",      "/",     "=",   "<>",     "<",     ">",  "<=", ">="};
+// A switch without default: a kind without its word does not compile
+// (-Wswitch), and no kind takes the word of the one beside it.
+constexpr std::string_view WordOf(Kind kind) {
+    switch (kind) {
+    case Kind::Name: return "name";
+    case Kind::Number: return "number";
+    case Kind::Begin: return "begin";
+    case Kind::End: return "end";
+    case Kind::Output: return "output";
+    case Kind::While: return "while";
+    case Kind::Do: return "do";
+    case Kind::Od: return "od";
+    case Kind::If: return "if";
+    case Kind::Then: return "then";
+    case Kind::Else: return "else";
+    case Kind::Fi: return "fi";
+    case Kind::Assign: return ":=";
+    case Kind::Colon: return ":";
+    case Kind::Semicolon: return ";";
+    case Kind::LParen: return "(";
+    case Kind::RParen: return ")";
+    case Kind::Plus: return "+";
+    case Kind::Minus: return "-";
+    case Kind::Star: return "*";
+    case Kind::Slash: return "/";
+    case Kind::Eq: return "=";
+    case Kind::Ne: return "<>";
+    case Kind::Lt: return "<";
+    case Kind::Gt: return ">";
+    case Kind::Le: return "<=";
+    case Kind::Ge: return ">=";
+    }
+    return {};
+}
+
+// The kinds are numbered from 0 to LastKind; one added after it must move it.
+constexpr int KindCount = static_cast<int>(LastKind) + 1;
+static_assert(WordOf(static_cast<Kind>(KindCount)).empty(), "LastKind is not the last kind");
 
 constexpr Kind FirstKeyword = Kind::Begin;
 constexpr Kind LastKeyword = Kind::Fi;
 
 std::optional<Kind> KindOfWord(std::string_view word) {
-    for (size_t i = 0; i < Words.size(); ++i)
-        if (Words[i] == word) return static_cast<Kind>(i);
+    for (int k = 0; k < KindCount; ++k)
+        if (WordOf(static_cast<Kind>(k)) == word) return static_cast<Kind>(k);
     return std::nullopt;
 }
 
@@ -61,11 +93,11 @@ std::optional<Token> ParseToken(std::string_view line, int max_line) {
 
 } // namespace
 
-std::string_view KindWord(Kind kind) { return Words[static_cast<size_t>(kind)]; }
+std::string_view KindWord(Kind kind) { return WordOf(kind); }
 
 std::optional<Kind> KeywordKind(std::string_view name) {
     for (int k = static_cast<int>(FirstKeyword); k <= static_cast<int>(LastKeyword); ++k)
-        if (Words[static_cast<size_t>(k)] == name) return static_cast<Kind>(k);
+        if (WordOf(static_cast<Kind>(k)) == name) return static_cast<Kind>(k);
     return std::nullopt;
 }
 

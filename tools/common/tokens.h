@@ -47,6 +47,7 @@ enum class Kind {
     Le,
     Ge,
 };
+constexpr Kind LastKind = Kind::Ge;
 
 struct Token {
     Kind kind;

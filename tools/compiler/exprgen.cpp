@@ -4,6 +4,7 @@
 #include <bit>
 #include <utility>
 
+#include "common/internal_error.h"
 #include "compiler/ranges.h"
 
 namespace ternok::tools {
@@ -16,18 +17,6 @@ constexpr int KeepReserve = 2;
 
 Operand R(Reg r) { return Operand::R(r); }
 
-Cc CcFor(Relation rel) {
-    switch (rel) {
-    case Relation::Eq: return Cc::E;
-    case Relation::Ne: return Cc::Ne;
-    case Relation::Lt: return Cc::L;
-    case Relation::Gt: return Cc::G;
-    case Relation::Le: return Cc::Le;
-    case Relation::Ge: break;
-    }
-    return Cc::Ge;
-}
-
 // a rel b is the same as b Mirror(rel) a.
 Relation Mirror(Relation rel) {
     switch (rel) {
@@ -35,8 +24,10 @@ Relation Mirror(Relation rel) {
     case Relation::Gt: return Relation::Lt;
     case Relation::Le: return Relation::Ge;
     case Relation::Ge: return Relation::Le;
-    default: return rel;
+    case Relation::Eq:
+    case Relation::Ne: break;
     }
+    return rel;
 }
 
 // x * c with c = odd * scale, odd 1, 3, 5 or 9 and scale 2, 4 or 8: what
@@ -70,6 +61,18 @@ bool Holds(Relation rel, int64_t a, int64_t b) {
 }
 
 } // namespace
+
+Cc CcFor(Relation rel) {
+    switch (rel) {
+    case Relation::Eq: return Cc::E;
+    case Relation::Ne: return Cc::Ne;
+    case Relation::Lt: return Cc::L;
+    case Relation::Gt: return Cc::G;
+    case Relation::Le: return Cc::Le;
+    case Relation::Ge: break;
+    }
+    return Cc::Ge;
+}
 
 ExprGen::ExprGen(Assembler& as, OutOfLine& cold, const std::vector<Operand>& vars,
                  std::vector<Reg> pool, DivZeroStops& stops)
@@ -256,8 +259,13 @@ void ExprGen::LeafPair(const Expr& e, Reg acc) {
         Load(as_, acc, a);
         return SubtractFrom(as_, acc, b);
     case ExprKind::Mul: Load(as_, acc, a); return as_.Imul(acc, b);
-    default: return Divide(as_, cold_, acc, a, b, stops_.At(e.line), Facts(*e.lhs, *e.rhs));
+    case ExprKind::Div:
+        return Divide(as_, cold_, acc, a, b, stops_.At(e.line), Facts(*e.lhs, *e.rhs));
+    case ExprKind::Num:
+    case ExprKind::Var:
+    case ExprKind::Neg: break;
     }
+    Unreachable("LeafPair: not an operation of two operands");
 }
 
 // Both sides need registers: the one that needs more goes first, the other
@@ -330,14 +338,18 @@ void ExprGen::Apply(const Expr& op, Reg acc, Operand operand, bool acc_is_lhs) {
         if (operand.kind == Operand::Immediate)
             return MultiplyByConstant(as_, acc, R(acc), operand.value);
         return as_.Imul(acc, operand);
-    default:
+    case ExprKind::Div:
         if (acc_is_lhs && operand.kind == Operand::Immediate) return DivideBy(acc, op);
         if (acc_is_lhs)
             return Divide(as_, cold_, acc, R(acc), operand, stops_.At(op.line),
                           Facts(*op.lhs, *op.rhs));
         return Divide(as_, cold_, acc, operand, R(acc), stops_.At(op.line),
                       Facts(*op.lhs, *op.rhs));
+    case ExprKind::Num:
+    case ExprKind::Var:
+    case ExprKind::Neg: break;
     }
+    Unreachable("Apply: not an operation of two operands");
 }
 
 // A division by the constant 0 goes straight to the stop of its row.

@@ -20,6 +20,9 @@
 
 namespace ternok::tools {
 
+// The condition code under which a comparison's flags say `rel` holds.
+Cc CcFor(Relation rel);
+
 // The flags a comparison left, or its outcome when both sides are constants.
 struct Flags {
     Cc cc; // the condition code for "true"

@@ -103,15 +103,20 @@ const std::string& Repeats::Key(const Expr& e) {
         key = 'v' + std::to_string(e.var) + '.' + std::to_string(assigned_[e.var]);
         break;
     case ExprKind::Neg: key = "(-" + Key(*e.lhs) + ")"; break;
-    default: {
-        static const char Ops[] = "   +-*/"; // by ExprKind
-        std::string l = Key(*e.lhs), r = Key(*e.rhs);
-        bool commutes = e.kind == ExprKind::Add || e.kind == ExprKind::Mul;
-        if (commutes && r < l) std::swap(l, r);
-        key = std::string{'(', Ops[static_cast<int>(e.kind)]} + l + ' ' + r + ')';
-    }
+    case ExprKind::Add: key = BinaryKey('+', e, true); break;
+    case ExprKind::Sub: key = BinaryKey('-', e, false); break;
+    case ExprKind::Mul: key = BinaryKey('*', e, true); break;
+    case ExprKind::Div: key = BinaryKey('/', e, false); break;
     }
     return keys_.emplace(&e, std::move(key)).first->second;
+}
+
+// The operands of an operation that commutes in one order, so that a + b
+// and b + a are one part.
+std::string Repeats::BinaryKey(char op, const Expr& e, bool commutes) {
+    std::string l = Key(*e.lhs), r = Key(*e.rhs);
+    if (commutes && r < l) std::swap(l, r);
+    return std::string{'(', op} + l + ' ' + r + ')';
 }
 
 namespace {

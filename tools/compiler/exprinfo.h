@@ -72,6 +72,8 @@ class Repeats {
     void Clear();
 
   private:
+    std::string BinaryKey(char op, const Expr& e, bool commutes);
+
     std::unordered_map<const Expr*, std::string> keys_;
     std::unordered_map<std::string, int> left_;
     std::unordered_set<std::string> opened_;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "compiler/codegen.h"
+#include "compiler/exprgen.h"
 #include "compiler/runtime.h"
 #include "compiler/x86.h"
 
@@ -52,14 +53,10 @@ class PlainGenerator {
         case ExprKind::Num: return as_.MovImm(RAX, e.value);
         case ExprKind::Var: return as_.Mov(R(RAX), Var(e.var));
         case ExprKind::Neg: Value(*e.lhs); return as_.Neg(R(RAX));
-        default: break;
-        }
-        Operands(*e.lhs, *e.rhs);
-        switch (e.kind) {
-        case ExprKind::Add: return as_.Op(Alu::Add, R(RAX), R(RCX));
-        case ExprKind::Sub: return as_.Op(Alu::Sub, R(RAX), R(RCX));
-        case ExprKind::Mul: return as_.Imul(RAX, R(RCX));
-        default: return Divide(e.line);
+        case ExprKind::Add: Operands(*e.lhs, *e.rhs); return as_.Op(Alu::Add, R(RAX), R(RCX));
+        case ExprKind::Sub: Operands(*e.lhs, *e.rhs); return as_.Op(Alu::Sub, R(RAX), R(RCX));
+        case ExprKind::Mul: Operands(*e.lhs, *e.rhs); return as_.Imul(RAX, R(RCX));
+        case ExprKind::Div: Operands(*e.lhs, *e.rhs); return Divide(e.line);
         }
     }
 
@@ -90,10 +87,9 @@ class PlainGenerator {
 
     // Jumps to `target` when the condition does not hold.
     void Unless(const Condition& c, int target) {
-        static constexpr Cc Codes[] = {Cc::E, Cc::Ne, Cc::L, Cc::G, Cc::Le, Cc::Ge};
         Operands(*c.lhs, *c.rhs);
         as_.Op(Alu::Cmp, R(RAX), R(RCX));
-        as_.Jcc(Negate(Codes[static_cast<int>(c.rel)]), target);
+        as_.Jcc(Negate(CcFor(c.rel)), target);
     }
 
     // ---- Statements ----

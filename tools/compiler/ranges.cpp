@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "common/internal_error.h"
 #include "compiler/exprinfo.h"
 #include "compiler/optimise.h"
 #include "compiler/tree.h"
@@ -77,7 +78,10 @@ Range RangeOf(const Expr& e) {
         Range a = RangeOf(*e.lhs);
         return FromWide(-Wide{a.hi}, -Wide{a.lo});
     }
-    default: break;
+    case ExprKind::Add:
+    case ExprKind::Sub:
+    case ExprKind::Mul:
+    case ExprKind::Div: break;
     }
     if (auto rem = MatchRemainder(e)) {
         int64_t c = int64_t{1} << rem->k;
@@ -95,8 +99,12 @@ Range RangeOf(const Expr& e) {
         return Corners(
             {Wide{a.lo} * b.lo, Wide{a.lo} * b.hi, Wide{a.hi} * b.lo, Wide{a.hi} * b.hi});
     }
-    default: return Quotient(a, b);
+    case ExprKind::Div: return Quotient(a, b);
+    case ExprKind::Num:
+    case ExprKind::Var:
+    case ExprKind::Neg: break;
     }
+    Unreachable("RangeOf: not an operation of two operands");
 }
 
 bool MayBeZeroOrMinusOne(const Expr& divisor) {

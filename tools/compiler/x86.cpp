@@ -341,15 +341,30 @@ void Assembler::Lea(Reg dst, Mem src) {
     Note(start, std::string("lea ") + Names64[dst] + "," + MemText(src, ""));
 }
 
+namespace {
+
+struct AluCodes {
+    uint8_t ext, to_rm, to_reg;
+    const char* name;
+};
+
+// A switch without default: an operation without its codes does not compile.
+constexpr AluCodes CodesOf(Alu op) {
+    switch (op) {
+    case Alu::Add: return {0, 0x01, 0x03, "add"};
+    case Alu::Or: return {1, 0x09, 0x0B, "or"};
+    case Alu::And: return {4, 0x21, 0x23, "and"};
+    case Alu::Sub: return {5, 0x29, 0x2B, "sub"};
+    case Alu::Xor: return {6, 0x31, 0x33, "xor"};
+    case Alu::Cmp: break;
+    }
+    return {7, 0x39, 0x3B, "cmp"};
+}
+
+} // namespace
+
 void Assembler::Op(Alu op, Operand dst, Operand src) {
-    struct Codes {
-        uint8_t ext, to_rm, to_reg;
-        const char* name;
-    };
-    static constexpr Codes AluCodes[] = {{0, 0x01, 0x03, "add"}, {1, 0x09, 0x0B, "or"},
-                                         {4, 0x21, 0x23, "and"}, {5, 0x29, 0x2B, "sub"},
-                                         {6, 0x31, 0x33, "xor"}, {7, 0x39, 0x3B, "cmp"}};
-    const Codes& c = AluCodes[static_cast<int>(op)];
+    const AluCodes c = CodesOf(op);
     size_t start = Size();
     if (src.kind == Operand::Immediate) {
         bool small = FitsInt8(src.value);

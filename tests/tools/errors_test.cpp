@@ -286,7 +286,7 @@ TEST(Diagnostic, ARowCutToTheScreenIsMarked) {
         Workdir dir;
         dir.Write("FileName.tmp", "Zero.com");
         dir.Write("Phase02.tmp", "ternok tokens\nlines 1\n|" + row + "\ntokens 1\n1 " +
-                                     std::to_string(c.col) + " end\n");
+                                     std::to_string(c.col) + " ;\n");
         RunResult r = dir.Tool("compiler.exe");
         row[static_cast<size_t>(c.col - 1)] = ' ';
         EXPECT_EQ(r.status, 245);

@@ -307,10 +307,34 @@ TEST(Compiler, RejectsATokenFileItDidNotGetFromTheScanner) {
                              "ternok tokens\nlines 1\n|begin\ntokens 1\n2 1 begin\n",
                              "ternok tokens\nlines 1\n|x\ntokens 1\n1 1 name\n",
                              "ternok tokens\nlines 1\n|x\ntokens 1\n1 1 while x\n",
-                             "ternok tokens\nlines 1\n|x\ntokens 2\n1 1 begin\n"}) {
+                             "ternok tokens\nlines 1\n|x\ntokens 2\n1 1 begin\n",
+                             // at a column its row cannot have
+                             "ternok tokens\nlines 1\n|begin\ntokens 1\n1 2 begin\n",
+                             "ternok tokens\nlines 1\n|begin\ntokens 1\n1 900 ;\n"}) {
         dir.Write("Phase02.tmp", text);
         EXPECT_EQ(dir.Tool("compiler.exe").status, 202) << text;
     }
+}
+
+// A number the scanner reports as 241 never reaches the token file: in a
+// hand-made one it is a file not in the scanner's form.
+TEST(Compiler, TakesANumberAboveTheLargestAsAFileNotInForm) {
+    Workdir dir;
+    dir.Write("FileName.tmp", "Zero.com");
+    for (const std::string number :
+         {"9223372036854775808", "18446744073709551616", "99999999999999999999999"}) {
+        std::string row = "begin output(" + number + ") end";
+        dir.Write("Phase02.tmp", "ternok tokens\nlines 1\n|" + row +
+                                     "\ntokens 6\n1 1 begin\n1 7 output\n1 13 (\n1 14 number " +
+                                     number + "\n1 " + std::to_string(14 + number.size()) +
+                                     " )\n1 " + std::to_string(16 + number.size()) + " end\n");
+        EXPECT_EQ(dir.Tool("compiler.exe").status, 202) << number;
+    }
+    dir.Write("Phase02.tmp", "ternok tokens\nlines 1\n|begin output(09223372036854775807) end\n"
+                             "tokens 6\n1 1 begin\n1 7 output\n1 13 (\n"
+                             "1 14 number 09223372036854775807\n1 34 )\n1 36 end\n");
+    EXPECT_EQ(dir.Tool("compiler.exe").status, 0);
+    EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out, "9223372036854775807\n");
 }
 
 // "begin x := <token> end" with a number or a name the scanner never writes:

@@ -86,7 +86,7 @@ std::optional<Token> ParseToken(std::string_view line, int max_line) {
     if (!row || !col || !kind || *row < 1 || *col < 1) return std::nullopt;
     bool has_text = *kind == Kind::Name || *kind == Kind::Number;
     if (has_text == line.empty() || line.find(' ') != std::string_view::npos) return std::nullopt;
-    if (*kind == Kind::Number && !IsNumberText(line)) return std::nullopt;
+    if (*kind == Kind::Number && !(IsNumberText(line) && FitsInt64(line))) return std::nullopt;
     if (*kind == Kind::Name && !IsNameText(line)) return std::nullopt;
     return Token{*kind, *row, *col, std::string(line)};
 }
@@ -99,6 +99,14 @@ std::optional<Kind> KeywordKind(std::string_view name) {
     for (int k = static_cast<int>(FirstKeyword); k <= static_cast<int>(LastKeyword); ++k)
         if (WordOf(static_cast<Kind>(k)) == name) return static_cast<Kind>(k);
     return std::nullopt;
+}
+
+bool FitsInt64(std::string_view digits) {
+    constexpr std::string_view Max = "9223372036854775807";
+    size_t non_zero = digits.find_first_not_of('0');
+    if (non_zero == std::string_view::npos) return true;
+    digits.remove_prefix(non_zero);
+    return digits.size() < Max.size() || (digits.size() == Max.size() && digits <= Max);
 }
 
 int TokenWidth(const Token& token) {
@@ -139,7 +147,10 @@ std::optional<TokenFile> ParseTokenFile(std::string_view data) {
     if (!token_count) return std::nullopt;
     for (int i = 0; i < *token_count; ++i) {
         auto token = ParseToken(TakeUntil(data, '\n'), *line_count);
-        if (!token) return std::nullopt;
+        // A token lies within its row, as the scanner found it there.
+        if (!token || token->col - 1 + TokenWidth(*token) >
+                          static_cast<int>(file.lines[static_cast<size_t>(token->line - 1)].size()))
+            return std::nullopt;
         file.tokens.push_back(std::move(*token));
     }
     if (!data.empty()) return std::nullopt;

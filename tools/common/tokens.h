@@ -67,6 +67,10 @@ std::string_view KindWord(Kind kind);
 // The keyword spelled by a lower-case name, if it is one.
 std::optional<Kind> KeywordKind(std::string_view name);
 
+// Decimal digits that fit a signed 64-bit value: the numbers the scanner
+// writes.
+bool FitsInt64(std::string_view digits);
+
 // The number of columns a token takes in the text.
 int TokenWidth(const Token& token);
 

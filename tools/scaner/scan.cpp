@@ -10,15 +10,6 @@ namespace {
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Decimal digits that fit a signed 64-bit value.
-bool FitsInt64(std::string_view digits) {
-    constexpr std::string_view Max = "9223372036854775807";
-    size_t non_zero = digits.find_first_not_of('0');
-    if (non_zero == std::string_view::npos) return true;
-    digits.remove_prefix(non_zero);
-    return digits.size() < Max.size() || (digits.size() == Max.size() && digits <= Max);
-}
-
 // One- and two-character operators; the longest match wins.
 std::optional<Kind> Operator(std::string_view rest, int& width) {
     char next = rest.size() > 1 ? rest[1] : '\0';

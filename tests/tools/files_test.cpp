@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "workdir.h"
@@ -290,7 +291,9 @@ TEST(Compiler, TakesTheExecutableNameFromFileNameTmp) {
     ASSERT_TRUE(dir.Scanned({"begin output(5) end"}));
 
     dir.Write("FileName.tmp", "Other.com");
-    ASSERT_EQ(dir.Tool("compiler.exe", {"Ignored.com", "  "}).status, 0);
+    RunOptions named;
+    named.argv0 = "Ignored.com";
+    ASSERT_EQ(dir.Tool("compiler.exe", {"  "}, named).status, 0);
     EXPECT_TRUE(dir.Exists("Other.com"));
     EXPECT_FALSE(dir.Exists("Ignored.com"));
 
@@ -357,10 +360,10 @@ TEST(Compiler, RejectsNumbersAndNamesTheScannerNeverWrites) {
     }
 }
 
-// Arguments that are not options; the compiler's options are in inspect_test.cpp.
-TEST(Tools, IgnoreTheirArguments) {
+// What the environment passes: nothing but blanks, which ask for nothing.
+TEST(Tools, TakeTheEnvironmentsBlanks) {
     for (std::vector<std::string> args :
-         {std::vector<std::string>{}, {"  "}, {"Zero.com", "  "}, {"x", "y z"}}) {
+         {std::vector<std::string>{}, {"  "}, {" "}, {""}, {"  ", "  "}}) {
         Workdir dir;
         dir.WriteProgram({"begin output(3) end"});
         dir.Write("FileName.tmp", "Zero.com");
@@ -370,6 +373,54 @@ TEST(Tools, IgnoreTheirArguments) {
             EXPECT_EQ(r.out + r.err, "") << tool;
         }
         EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out, "3\n");
+    }
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> Files(const Workdir& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : dir.Names()) files[name] = dir.Read(name);
+    return files;
+}
+
+// Run by hand: --help says what the tool reads, writes and returns; any
+// other argument is a usage error, 2. Neither reads or writes a file.
+TEST(Tools, AnswerHelpAndRefuseOtherArgumentsChangingNoFile) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string shown; // in what the tool prints
+    } cases[] = {
+        {{"--help"}, 0, "Код завершения"},   {{"  ", "--help"}, 0, "Код завершения"},
+        {{"x"}, UsageStatus, "x"},           {{"Zero.com", "  "}, UsageStatus, "Zero.com"},
+        {{"  ", "y z"}, UsageStatus, "y z"}, {{"-O3"}, UsageStatus, "-O3"},
+        {{"--"}, UsageStatus, "--"},         {{"-h"}, UsageStatus, "-h"},
+    };
+    struct Tool {
+        const char* name;
+        const char* reads;
+        const char* writes;
+    } tools[] = {{"preproc.exe", "ProgText.tmp", "Phase01.tmp"},
+                 {"scaner.exe", "Phase01.tmp", "Phase02.tmp"},
+                 {"compiler.exe", "Phase02.tmp", "FileName.tmp"}};
+    Workdir dir;
+    ASSERT_EQ(dir.Compile({"begin output(3) end"}).failed, "");
+    // Sources the tools would rewrite differently, were they to run.
+    dir.WriteProgram({"begin output(4) end"});
+    dir.Write("Phase01.tmp", "begin output(5) end\n");
+    const std::map<std::string, std::string> before = Files(dir);
+    for (const Tool& tool : tools) {
+        for (const Case& c : cases) {
+            RunResult r = dir.Tool(tool.name, c.args);
+            EXPECT_EQ(r.status, c.status) << tool.name << " " << c.args[0];
+            EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+            if (c.status == 0) {
+                for (const char* file : {tool.reads, tool.writes})
+                    EXPECT_NE(r.out.find(file), std::string::npos) << tool.name << ": " << r.out;
+            }
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(Files(dir) == before) << tool.name << " " << c.args[0];
+        }
     }
 }
 

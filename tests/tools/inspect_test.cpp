@@ -380,7 +380,7 @@ TEST(Inspect, TheCompilerAnswersHelpAndRefusesAnUnknownOption) {
     for (const char* word : {"-S", "--listing", "-O0", "--help"})
         EXPECT_NE(help.out.find(word), std::string::npos) << help.out;
     RunResult bad = dir.Tool("compiler.exe", {"-O3"});
-    EXPECT_EQ(bad.status, 64);
+    EXPECT_EQ(bad.status, UsageStatus);
     EXPECT_NE(bad.out.find("-O3"), std::string::npos) << bad.out;
     EXPECT_FALSE(dir.Exists("Zero.com"));
     EXPECT_FALSE(dir.Exists("Zero.lst"));

@@ -402,7 +402,8 @@ TEST(Executable, IsStaticElfWithMode0755WhateverTheUmask) {
     dir.Write("FileName.tmp", "Prog.com");
     RunOptions umask077;
     umask077.umask = 077;
-    RunResult r = dir.Tool("compiler.exe", {"Prog.com", "  "}, umask077);
+    umask077.argv0 = "Prog.com";
+    RunResult r = dir.Tool("compiler.exe", {"  "}, umask077);
     ASSERT_EQ(r.status, 0) << r.out;
     struct stat st {};
     ASSERT_EQ(stat(dir.Path("Prog.com").c_str(), &st), 0);

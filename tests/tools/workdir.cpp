@@ -175,7 +175,8 @@ RunResult Workdir::Run(const std::string& exe, const std::vector<std::string>& a
         dup2(err, 2);
         if (!SetUpOutput(options, out_path)) _exit(126);
         if (options.err_to_out) dup2(1, 2);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        std::string argv0 = options.argv0.empty() ? exe : options.argv0;
+        std::vector<char*> argv{argv0.data()};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(exe.c_str(), argv.data());
@@ -208,7 +209,10 @@ CompileResult Workdir::Compile() const {
         if (r.status != 0) return {tool, r};
     }
     Write("FileName.tmp", "Zero.com");
-    RunResult r = Tool("compiler.exe", {"Zero.com", "  "});
+    // As the environment starts it: the executable's name in argv[0].
+    RunOptions as_compile;
+    as_compile.argv0 = "Zero.com";
+    RunResult r = Tool("compiler.exe", {"  "}, as_compile);
     return {r.status == 0 ? "" : "compiler.exe", r};
 }
 

@@ -23,6 +23,7 @@ struct RunOptions {
     unsigned umask = 022;
     long file_size_limit = -1; // RLIMIT_FSIZE in bytes; -1 leaves it as it is
     long stack_limit = -1;     // RLIMIT_STACK in bytes; -1 leaves it as it is
+    std::string argv0;         // the program's argv[0]; its path when empty
     enum class Out {
         File,       // standard output into a file, read back as `out`
         Closed,     // descriptor 1 closed
@@ -37,7 +38,9 @@ struct RunOptions {
 // the environment gives them.
 bool IsDocumentedStatus(int status);
 
-// The status of a fault of the translator itself, which no test may ever see.
+// The statuses of a tool run by hand: an argument it does not take, and a
+// fault of the translator itself, which no test may ever see.
+constexpr int UsageStatus = 2;
 constexpr int TranslatorFault = 70;
 
 // The built tools: TOOLS_DIR from the build, or the directory named by the

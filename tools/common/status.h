@@ -36,9 +36,12 @@ enum Code : int {
 // 1, 2 and 3; the environment reads those back as 256, 257 and 258.
 constexpr int ExitStatusFor(int code) { return code > 255 ? code - 255 : code; }
 
-// A fault of the translator itself, which the environment never meets: 70,
-// an internal software error as <sysexits.h> numbers it, not a code of the
-// table above nor 128 + a signal.
+// Statuses of a tool run by hand, which the environment never meets: an
+// argument that is neither its blanks nor a documented option (2, as for
+// most commands), and a fault of the translator itself (70, an internal
+// software error as <sysexits.h> numbers it). Neither is a code of the
+// table above, nor 128 + a signal.
+constexpr int UsageStatus = 2;
 constexpr int TranslatorFault = 70;
 
 // The limits of the program text that the environment can write.

@@ -1,15 +1,12 @@
 #include "compiler/options.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
+
+#include "common/arguments.h"
 
 namespace ternok::tools {
 
 namespace {
-
-// An option the compiler does not know: its status when run by hand.
-constexpr int UsageStatus = 64;
 
 constexpr std::string_view Help =
     "compiler.exe: Phase02.tmp и FileName.tmp -> исполняемый файл, имя которого\n"
@@ -20,31 +17,22 @@ constexpr std::string_view Help =
     "                 вверху места переменных\n"
     "  -O0            простой код: все переменные в памяти, каждая операция\n"
     "                 по порядку, без повторного использования и особых приёмов\n"
-    "  --help         эта справка\n";
+    "  --help         эта справка\n"
+    "\n"
+    "Код завершения: 0 - исполняемый файл записан; 1 (256), 2 (257), 3 (258),\n"
+    "145 и 243-258 - ошибка в программе (она показана с её местом); 201 -\n"
+    "Phase02.tmp или FileName.tmp не читается; 202 - файл не в том виде, что\n"
+    "пишет scaner.exe, или слишком велик; 203 - исполняемый файл не\n"
+    "записывается или в FileName.tmp нет имени; 2 - неизвестный параметр\n"
+    "(ничего не записано); 70 - внутренняя ошибка компилятора.\n";
 
 } // namespace
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        // The environment's blanks, and a name where it puts the executable's:
-        // the name comes from FileName.tmp.
-        if (!arg.starts_with('-')) continue;
-        if (arg == "--help") {
-            std::fwrite(Help.data(), 1, Help.size(), stdout);
-            std::exit(0);
-        }
-        if (arg == "-S" || arg == "--listing") {
-            options.listing = true;
-        } else if (arg == "-O0") {
-            options.plain = true;
-        } else {
-            std::printf("\nНеизвестный параметр %.*s: compiler.exe --help\n",
-                        static_cast<int>(arg.size() > 40 ? 40 : arg.size()), arg.data());
-            std::exit(UsageStatus);
-        }
-    }
+    ReadArguments(
+        argc, argv, "compiler.exe", Help,
+        {{"-S", &options.listing}, {"--listing", &options.listing}, {"-O0", &options.plain}});
     return options;
 }
 

@@ -1,7 +1,6 @@
-// The compiler's command line. The environment starts it with the
-// executable's name as argv[0] and one argument of two blanks, which asks for
-// nothing; by hand it takes --help, -S (--listing) and -O0. Arguments that
-// are not options are ignored, as they always were.
+// The compiler's command line (common/arguments.h). The environment starts
+// it with the executable's name as argv[0] and one argument of two blanks,
+// which asks for nothing; by hand it takes --help, -S (--listing) and -O0.
 #pragma once
 
 namespace ternok::tools {
@@ -11,7 +10,7 @@ struct Options {
     bool plain = false;   // -O0: the plain code
 };
 
-// Answers --help and ends; ends with a message on an option it does not know.
+// Answers --help and ends; ends with a usage error on any other argument.
 Options ParseOptions(int argc, char** argv);
 
 } // namespace ternok::tools

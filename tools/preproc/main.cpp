@@ -3,6 +3,7 @@
 // Phase01.tmp holds one line per row of the program text, each ended by LF,
 // with comments blanked out, Latin letters in lower case and trailing blanks
 // removed; line N of it is row N of the text, column for column.
+#include "common/arguments.h"
 #include "common/diag.h"
 #include "common/files.h"
 #include "common/internal_error.h"
@@ -19,6 +20,19 @@ constexpr const char* Output = "Phase01.tmp";
 // is still judged by its rows.
 constexpr size_t InputLimit = 64 * 1024;
 
+constexpr std::string_view Help =
+    "preproc.exe: ProgText.tmp -> Phase01.tmp.\n"
+    "Читает ProgText.tmp (текст программы: до 108 строк по 78 байт, за каждой\n"
+    "LF и CR) и пишет Phase01.tmp: строку на строку текста, комментарии { }\n"
+    "заменены пробелами, латинские буквы строчные, пробелы в конце убраны.\n"
+    "\n"
+    "  --help  эта справка\n"
+    "\n"
+    "Код завершения: 0 - Phase01.tmp записан; 201 - ProgText.tmp не читается;\n"
+    "202 - в нём более 108 строк или строка длиннее 78; 203 - Phase01.tmp не\n"
+    "записывается; 242 - комментарий не закрыт; 2 - неизвестный параметр\n"
+    "(ничего не записано); 70 - внутренняя ошибка preproc.exe.\n";
+
 std::vector<std::string> ReadRows() {
     std::string data = ReadInputOrFail(Input, InputLimit);
     std::vector<std::string> rows;
@@ -34,7 +48,8 @@ std::vector<std::string> ReadRows() {
 
 } // namespace
 
-int Preprocess(int, char**) {
+int Preprocess(int argc, char** argv) {
+    ReadArguments(argc, argv, "preproc.exe", Help);
     std::vector<std::string> rows = ReadRows();
     std::vector<std::string> original = rows;
     if (auto open = BlankComments(rows))

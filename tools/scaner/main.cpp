@@ -1,4 +1,5 @@
 // scaner.exe: "Phase01.tmp" -> "Phase02.tmp" (the token file, common/tokens.h).
+#include "common/arguments.h"
 #include "common/diag.h"
 #include "common/files.h"
 #include "common/internal_error.h"
@@ -14,6 +15,20 @@ namespace {
 constexpr const char* Input = "Phase01.tmp";
 constexpr const char* Output = "Phase02.tmp";
 constexpr size_t InputLimit = 16 * 1024;
+
+constexpr std::string_view Help =
+    "scaner.exe: Phase01.tmp -> Phase02.tmp.\n"
+    "Читает Phase01.tmp (строки, что пишет preproc.exe) и пишет Phase02.tmp:\n"
+    "эти строки и лексемы программы, каждая со строкой и столбцом.\n"
+    "\n"
+    "  --help  эта справка\n"
+    "\n"
+    "Код завершения: 0 - Phase02.tmp записан; 145 - лексем более 500;\n"
+    "201 - Phase01.tmp не читается; 202 - он не в том виде, что пишет\n"
+    "preproc.exe; 203 - Phase02.tmp не записывается; 240 - знак, с которого\n"
+    "не начинается ни одна лексема; 241 - число больше 9223372036854775807;\n"
+    "2 - неизвестный параметр (ничего не записано); 70 - внутренняя ошибка\n"
+    "scaner.exe.\n";
 
 // The lines that preproc.exe wrote: at most 108, none longer than a row.
 std::vector<std::string> ReadLines() {
@@ -31,7 +46,8 @@ std::vector<std::string> ReadLines() {
 
 } // namespace
 
-int ScanFile(int, char**) {
+int ScanFile(int argc, char** argv) {
+    ReadArguments(argc, argv, "scaner.exe", Help);
     TokenFile file;
     file.lines = ReadLines();
     ScanResult scanned = Scan(file.lines);

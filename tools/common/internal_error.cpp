@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,6 +102,35 @@ void* OnItsOwnStack(void* job) {
     return nullptr;
 }
 
+// Whether the process's own stack may grow to `size` (ulimit -s).
+bool StackAllows(size_t size) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0) return false;
+    return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= size;
+}
+
+// The work on a thread with a stack of `size`; under a limit of the address
+// space (ulimit -v) a smaller one may be had, down to a sixty-fourth. False
+// when no such thread starts.
+bool OnAStackOfItsOwn(Job& job, size_t size) {
+    // One thread at a time works: it takes the memory of the process's own
+    // arena, as the main thread would, and reserves no arena of its own
+    // (64 MiB of address space, which ulimit -v may not leave).
+    mallopt(M_ARENA_MAX, 1);
+    for (size_t tried = size; tried >= size / 64 && tried > 0; tried /= 2) {
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) != 0) return false;
+        pthread_t thread;
+        bool started = pthread_attr_setstacksize(&attributes, tried) == 0 &&
+                       pthread_create(&thread, &attributes, OnItsOwnStack, &job) == 0;
+        pthread_attr_destroy(&attributes);
+        if (!started) continue;
+        pthread_join(thread, nullptr);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int RunTool(const char* tool, int (*work)(int argc, char** argv), int argc, char** argv,
@@ -108,25 +138,7 @@ int RunTool(const char* tool, int (*work)(int argc, char** argv), int argc, char
     SignalStack on(signal_stack, sizeof signal_stack);
     Prepare(tool);
     Job job{work, argc, argv};
-    // One thread at a time works: it takes the memory of the process's own
-    // arena, as the main thread would, and reserves no arena of its own
-    // (64 MiB of address space, which a limit of it, ulimit -v, may not have).
-    if (stack_size > 0) mallopt(M_ARENA_MAX, 1);
-    // Under a limit of the address space (ulimit -v) a smaller stack may be
-    // had, down to a sixty-fourth; below that the work runs on the process's
-    // own stack.
-    pthread_t thread;
-    bool started = false;
-    for (size_t size = stack_size; !started && size > 0 && size >= stack_size / 64; size /= 2) {
-        pthread_attr_t attributes;
-        if (pthread_attr_init(&attributes) != 0) break;
-        started = pthread_attr_setstacksize(&attributes, size) == 0 &&
-                  pthread_create(&thread, &attributes, OnItsOwnStack, &job) == 0;
-        pthread_attr_destroy(&attributes);
-    }
-    if (started)
-        pthread_join(thread, nullptr);
-    else
+    if (stack_size == 0 || StackAllows(stack_size) || !OnAStackOfItsOwn(job, stack_size))
         Guarded(job);
     return job.status;
 }

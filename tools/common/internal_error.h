@@ -22,8 +22,9 @@ class InternalError : public std::logic_error {
 // SIGILL, SIGABRT, SIGTRAP, SIGSYS, handled on a stack of their own, so that
 // an exhausted stack is caught too) end the tool with a line saying that the
 // fault is the translator's, and the status TranslatorFault. With a
-// `stack_size`, the work runs on a stack of that size, whatever the stack
-// limit (ulimit -s) of the process is.
+// `stack_size`, the work runs on a stack of at least that size, whatever
+// the stack limit (ulimit -s) of the process: its own stack where the limit
+// allows that much, else a thread's of that size.
 int RunTool(const char* tool, int (*work)(int argc, char** argv), int argc, char** argv,
             size_t stack_size = 0);
 

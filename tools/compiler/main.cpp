@@ -28,9 +28,10 @@ constexpr size_t TokensLimit = 128 * 1024;
 constexpr size_t NameLimit = 79; // the environment's file names are 80-byte strings
 // The passes over the program tree recurse as deep as the program nests (a
 // bracket, a unary minus, a loop in a loop), which the 500 tokens bound; the
-// deepest programs take about 128 KiB. On a stack of this size of their own
-// they never run out, whatever ulimit -s says.
-constexpr size_t CompilerStack = 16 * 1024 * 1024;
+// deepest programs take about 128 KiB. On a stack of this size they never
+// run out, whatever ulimit -s says; it is the usual limit, under which they
+// need no thread.
+constexpr size_t CompilerStack = 8 * 1024 * 1024;
 
 TokenFile ReadTokens() {
     auto file = ParseTokenFile(ReadInputOrFail(Tokens, TokensLimit));

@@ -152,6 +152,20 @@ void ExpectInspectable(const Workdir& dir, const std::vector<std::string>& rows,
     }
 }
 
+// gdb stopped in the division-by-zero routine shows main at the row that
+// the program's message names.
+void ExpectBacktraceToTheRow(const Workdir& dir, const std::string& message,
+                             const std::string& what) {
+    static const std::string Gdb = Program("gdb");
+    std::string row = message.substr(message.find("строка ") + std::string("строка ").size());
+    row = row.substr(0, row.find(')'));
+    RunResult r = dir.Run(Gdb, {"-nx", "-batch", "-ex", "break _division_by_zero", "-ex", "run",
+                                "-ex", "bt", "Zero.com"});
+    EXPECT_TRUE(
+        std::regex_search(r.out, std::regex("\n#1 .* in main \\(\\) at \\S+:" + row + "\n")))
+        << what << r.out;
+}
+
 const std::vector<std::string> Loop = {
     "{ squares }",               // 1
     "begin",                     // 2
@@ -193,6 +207,41 @@ TEST(Inspect, GdbStopsOnARowShowsTheVariablesAndStepsToTheNext) {
     }
 }
 
+// A division by zero calls _division_by_zero from a stub under the
+// division's row: a breakpoint there goes back to main at that row, with
+// its variables, and finds main's frame where it began (the stack pointer
+// before main). In -O0 the second division
+// of row 5 stands deeper in the stack than the first.
+TEST(Inspect, TheDivisionByZeroGoesBackToItsRowAndTheVariables) {
+    const std::vector<std::string> rows = {
+        "begin",       "  a := 10;", "  b := 0;", "  output(a);", "  c := a / 1 + a / b;",
+        "  output(c)", "end"};
+    for (const char* option : {"  ", "-O0"}) {
+        SCOPED_TRACE(option);
+        Workdir dir;
+        ASSERT_TRUE(CompileWith(dir, rows, {option}));
+        RunResult r =
+            dir.Run(Program("gdb"),
+                    {"-nx",     "-batch",   "-ex",        "break 2", "-ex",
+                     "run",     "-ex",      "info frame", "-ex",     "break _division_by_zero",
+                     "-ex",     "continue", "-ex",        "bt",      "-ex",
+                     "up",      "-ex",      "info frame", "-ex",     "info locals",
+                     "Zero.com"});
+        EXPECT_TRUE(std::regex_search(
+            r.out, std::regex("#0 .* in _division_by_zero \\(\\)\n#1 .* in main \\(\\) at "
+                              "\\S+:5\n")))
+            << r.out;
+        EXPECT_NE(r.out.find("a = 10\nb = 0\n"), std::string::npos) << r.out;
+        std::regex frame("Previous frame's sp is (0x[0-9a-f]+)");
+        std::vector<std::string> frames;
+        for (auto m = std::sregex_iterator(r.out.begin(), r.out.end(), frame);
+             m != std::sregex_iterator(); ++m)
+            frames.push_back((*m)[1]);
+        ASSERT_EQ(frames.size(), 2u) << r.out;
+        EXPECT_EQ(frames[0], frames[1]) << r.out;
+    }
+}
+
 // ---- readelf, objdump and nm ----
 
 TEST(Inspect, ExamplesReadAsTheyAreWritten) {
@@ -221,8 +270,11 @@ TEST(Inspect, ExamplesReadAsTheyAreWritten) {
 // says and read as the examples do.
 TEST(Inspect, RandomProgramsInBothFormsMatchTheReferenceAndRead) {
     constexpr int Programs = 150;
+    // The first programs that stop at a division are followed in gdb too,
+    // which takes a tenth of a second to start.
+    constexpr int Followed = 20;
     Workdir dir;
-    int done = 0;
+    int done = 0, stops = 0;
     for (uint64_t seed = 1000; done < Programs; ++seed) {
         std::mt19937_64 rng(seed);
         RProgram program = RandomProgram(rng);
@@ -236,9 +288,14 @@ TEST(Inspect, RandomProgramsInBothFormsMatchTheReferenceAndRead) {
             RunResult run = dir.Run(dir.Path("Zero.com"));
             ASSERT_EQ(run.status, expected.divided_by_zero ? 1 : 0) << what;
             ASSERT_EQ(run.out, expected.out) << what;
-            // Both forms stop at a division and name its row.
+            // Both forms stop at a division and name its row, and the
+            // debugger goes back from the stop to that row.
             ASSERT_EQ(run.err.starts_with("Деление на ноль (строка "), expected.divided_by_zero)
                 << what;
+            if (expected.divided_by_zero && stops < Followed) {
+                ExpectBacktraceToTheRow(dir, run.err, what);
+                stops += option[0] == '-';
+            }
             ExpectInspectable(dir, rows, what);
             if (HasFatalFailure()) return;
         }

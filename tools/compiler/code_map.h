@@ -17,7 +17,6 @@ namespace ternok::tools {
 enum class Entry {
     Start, // the program's entry point: no caller
     Call,  // by call: the return address on top of the stack
-    Jump,  // by a jump from anywhere: taken as the outermost frame
 };
 
 struct Routine {

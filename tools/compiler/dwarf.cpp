@@ -309,7 +309,7 @@ std::string FrameEntry(const MachineCode& code, const Routine& r, int64_t code_a
     w.Put<uint32_t>(0); // the common entry's offset
     w.Put<uint64_t>(static_cast<uint64_t>(code_addr) + r.begin);
     w.Put<uint64_t>(r.end - r.begin);
-    if (r.entry != Entry::Call) { // no caller: the stack pointer at entry is the base
+    if (r.entry == Entry::Start) { // no caller: the stack pointer at entry is the base
         w.Put<uint8_t>(CfaUndefined);
         w.Uleb(ReturnAddress);
         w.Put<uint8_t>(CfaDefCfaOffset);

@@ -1,6 +1,7 @@
 #include "compiler/runtime.h"
 
 #include <iterator>
+#include <map>
 #include <string_view>
 
 namespace ternok::tools {
@@ -19,8 +20,10 @@ constexpr std::string_view DivZeroEnd = ")\n";
 // A value takes at most 21 bytes ("-9223372036854775808\n"); it is copied
 // into the buffer as three quadwords.
 constexpr int Copy = 24;
-// What the output routine uses and keeps for the variables that may live there.
-constexpr Reg PrintSaves[] = {RSI, RDI, R11};
+// The registers the runtime changes that may hold variables: the output
+// routine keeps them for the program, the division-by-zero routine, which
+// never returns, for the debugger, which finds main's variables through them.
+constexpr Reg VariableSaves[] = {RSI, RDI, R11};
 
 void ExitWith(Assembler& as, int status) {
     as.MovImm(RDI, status);
@@ -34,7 +37,7 @@ void EmitPrint(Assembler& as, const Runtime& rt) {
     int digit = as.NewLabel(), copy = as.NewLabel(), write = as.NewLabel(), done = as.NewLabel();
     as.Bind(rt.print);
     as.BeginRoutine("_output", Entry::Call);
-    for (Reg r : PrintSaves) as.Save(r);
+    for (Reg r : VariableSaves) as.Save(r);
     as.Mov(Operand::R(RDI), Operand::R(RAX)); // the sign, for later
     as.Mov(Operand::R(RCX), Operand::R(RAX)); // the magnitude, as unsigned:
     as.Neg(Operand::R(RCX));                  // INT64_MIN stays 2^63
@@ -75,7 +78,7 @@ void EmitPrint(Assembler& as, const Runtime& rt) {
     as.Op(Alu::Cmp, Operand::R(RDX), Operand::I(OutBufferSize - Copy));
     as.Jcc(Cc::A, write);
     as.Bind(done);
-    for (auto r = std::rbegin(PrintSaves); r != std::rend(PrintSaves); ++r) as.Restore(*r);
+    for (auto r = std::rbegin(VariableSaves); r != std::rend(VariableSaves); ++r) as.Restore(*r);
     as.Ret();
     as.Bind(write);
     as.Call(rt.flush);
@@ -115,10 +118,12 @@ void EmitFlush(Assembler& as, const Runtime& rt) {
 void EmitDivZero(Assembler& as, const Runtime& rt) {
     int message = as.NewLabel(), digit = as.NewLabel();
     as.Bind(rt.div_zero);
-    as.BeginRoutine("_division_by_zero", Entry::Jump);
-    as.Push(RDI);
+    as.BeginRoutine("_division_by_zero", Entry::Call);
+    for (Reg r : VariableSaves) as.Save(r);
     as.Call(rt.flush);
-    as.Pop(RCX);
+    // The row, which the stub pushed before its return address.
+    constexpr int32_t Row = 8 * (1 + static_cast<int32_t>(std::size(VariableSaves)));
+    as.Mov(Operand::R(RCX), Operand::M(Mem{RSP, NoReg, 1, Row}));
     as.Mov(Operand::R(RSI), Operand::R(RSP));
     for (auto c = DivZeroEnd.rbegin(); c != DivZeroEnd.rend(); ++c) {
         as.Op(Alu::Sub, Operand::R(RSI), Operand::I(1));
@@ -169,17 +174,21 @@ Runtime DeclareRuntime(Assembler& as, RuntimeData data) {
 }
 
 int DivZeroStops::At(int row) {
-    auto [it, added] = labels_.try_emplace(row, 0);
-    if (added) it->second = as_.NewLabel();
-    return it->second;
+    labels_.emplace_back(row, as_.NewLabel());
+    return labels_.back().second;
 }
 
+// A division whose divisor cannot be zero never jumps to its label and gets
+// no stub.
 void DivZeroStops::Emit() {
-    for (const auto& [row, label] : labels_) {
-        as_.Bind(label);
-        as_.Row(row);
-        as_.MovImm(RDI, row);
-        as_.Jmp(div_zero_);
+    std::map<std::pair<int, int>, std::vector<int>> stubs; // (row, depth) -> labels
+    for (const auto& [row, label] : labels_)
+        if (int depth = as_.JumpDepth(label); depth >= 0) stubs[{row, depth}].push_back(label);
+    for (const auto& [stub, labels] : stubs) {
+        for (int label : labels) as_.Bind(label);
+        as_.Row(stub.first);
+        as_.Push(stub.first);
+        as_.Call(div_zero_);
     }
     labels_.clear();
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/x86.h"
@@ -27,27 +27,30 @@ struct RuntimeData {
 struct Runtime {
     RuntimeData data;
     int print;    // call with the value in rax; changes rax, rcx and rdx only
-    int div_zero; // jump here with the row in rdi: writes the output, the message
+    int div_zero; // call with the row pushed: writes the output, the message
                   // naming the row, and exits with status 1
     int flush;    // call: writes the buffer out; changes what print changes
 };
 
 Runtime DeclareRuntime(Assembler& as, RuntimeData data);
 
-// Where a division on each row goes when its divisor is zero: a stub that
-// puts the row in rdi for the runtime's message. The stubs stand after the
-// program, so a division's own path has not one instruction more for them.
+// Where a division goes when its divisor is zero: a stub under its row that
+// pushes the row and calls the runtime's routine, whose return address then
+// leads the debugger back to the row and main's variables. The stubs stand
+// after the program, so a division's own path has not one instruction more
+// for them. The divisions of a row share a stub where the stack stands as
+// deep, so that the stub's depth is each one's.
 class DivZeroStops {
   public:
     DivZeroStops(Assembler& as, int div_zero) : as_(as), div_zero_(div_zero) {}
-    // The label a division on `row` (1-based) jumps to.
+    // The label one division on `row` (1-based) jumps to.
     int At(int row);
     void Emit();
 
   private:
     Assembler& as_;
     int div_zero_;
-    std::map<int, int> labels_; // by row
+    std::vector<std::pair<int, int>> labels_; // (row, label)
 };
 
 // A named place in the data segment, for the executable's symbols.

@@ -483,6 +483,19 @@ void Assembler::Push(Reg r) {
     Depth(depth_ + 8);
 }
 
+void Assembler::Push(int32_t value) {
+    size_t start = Size();
+    if (FitsInt8(value)) {
+        Emit8(0x6A);
+        Emit8(value);
+    } else {
+        Emit8(0x68);
+        Emit32(value);
+    }
+    Note(start, "push " + Hex(static_cast<uint64_t>(static_cast<int64_t>(value))));
+    Depth(depth_ + 8);
+}
+
 void Assembler::Pop(Reg r) {
     size_t start = Size();
     if (r >= R8) Emit8(0x41);

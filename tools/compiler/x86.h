@@ -76,6 +76,9 @@ class Assembler {
   public:
     int NewLabel();
     void Bind(int label);
+    // The stack's depth where the label is jumped to, or -1 while nothing
+    // jumps to it; only for a label not bound yet.
+    int JumpDepth(int label) const { return label_depths_[static_cast<size_t>(label)]; }
     // Pads with no-operations up to a multiple of `bytes`.
     void Align(int bytes);
     size_t Size() const { return code_.size(); }
@@ -107,6 +110,7 @@ class Assembler {
     void Syscall();
     void Ret();
     void Push(Reg r);
+    void Push(int32_t value); // sign-extended to a quadword
     void Pop(Reg r);
     // Push and pop of a register whose caller's value the routine keeps.
     void Save(Reg r);

@@ -184,17 +184,29 @@ TEST(Tools, LeaveAnOutputNameThatIsNotARegularFileAlone) {
     }
 }
 
-// The program text the compiler writes for the debugger is a help beside the
-// program: where it cannot be written, the program is still made, and a line
-// says what the debugger will miss.
+// The program text the compiler writes for the debugger (Zero.com.txt beside
+// Zero.com) is a help beside the program: where it cannot be written, or a
+// file the compiler did not write has its name (a program saved as
+// "Zero.com.txt"), the program is still made, that file stays as it was,
+// and a line says so.
 TEST(Compiler, MakesTheProgramWhereTheDebuggersTextCannotBeWritten) {
-    Workdir dir;
-    PrepareStage(dir, Stages[2]);
-    ASSERT_EQ(mkdir(dir.Path("ProgText.txt").c_str(), 0755), 0);
-    RunResult r = dir.Tool("compiler.exe");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("ProgText.txt"), std::string::npos) << r.out;
-    EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out.substr(0, 4), "7\n7\n");
+    const std::string students = "begin\n\r  output(1)\n\rend\n\r";
+    for (bool folder : {true, false}) {
+        Workdir dir;
+        PrepareStage(dir, Stages[2]);
+        if (folder)
+            ASSERT_EQ(mkdir(dir.Path("Zero.com.txt").c_str(), 0755), 0);
+        else
+            dir.Write("Zero.com.txt", students);
+        RunResult r = dir.Tool("compiler.exe");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("внимание: "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Zero.com.txt"), std::string::npos) << r.out;
+        EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out.substr(0, 4), "7\n7\n");
+        if (!folder) {
+            EXPECT_EQ(dir.Read("Zero.com.txt"), students);
+        }
+    }
 }
 
 // A write that fails, on a full disk or past the file-size limit, is 203

@@ -38,11 +38,12 @@ std::string Text(const std::vector<std::string>& rows) {
     return text;
 }
 
-// Compiles the rows with the compiler's `options` into Zero.com.
+// Compiles the rows with the compiler's `options` into Zero.com, or `name`.
 ::testing::AssertionResult CompileWith(const Workdir& dir, const std::vector<std::string>& rows,
-                                       const std::vector<std::string>& options) {
+                                       const std::vector<std::string>& options,
+                                       const std::string& name = "Zero.com") {
     if (!dir.Scanned(rows)) return ::testing::AssertionFailure() << "preproc or scaner failed";
-    dir.Write("FileName.tmp", "Zero.com");
+    dir.Write("FileName.tmp", name);
     RunResult r = dir.Tool("compiler.exe", options);
     if (r.status != 0) return ::testing::AssertionFailure() << r.out;
     return ::testing::AssertionSuccess();
@@ -100,7 +101,7 @@ std::vector<Instruction> ObjdumpInstructions(const std::string& dump) {
 
 // The rows objdump -l names.
 std::set<int> ObjdumpRows(const std::string& dump) {
-    static const std::string Mark = "ProgText.txt:";
+    static const std::string Mark = "Zero.com.txt:";
     std::set<int> rows;
     for (size_t at = dump.find(Mark); at != std::string::npos; at = dump.find(Mark, at + 1))
         rows.insert(std::atoi(dump.c_str() + at + Mark.size()));
@@ -187,22 +188,25 @@ TEST(Inspect, GdbStopsOnARowShowsTheVariablesAndStepsToTheNext) {
         SCOPED_TRACE(option);
         Workdir dir;
         ASSERT_TRUE(CompileWith(dir, Loop, {option}));
-        RunResult r =
-            dir.Run(gdb, {"-nx", "-batch",     "-ex",     "break 5",       "-ex", "run",
-                          "-ex", "continue 2", "-ex",     "print s",       "-ex", "print i",
-                          "-ex", "next",       "-ex",     "info locals",   "-ex", "list 8,8",
-                          "-ex", "delete 1",   "-ex",     "break _output", "-ex", "continue",
-                          "-ex", "bt",         "Zero.com"});
+        // Told to, gdb takes names in any case, as the language does: I is i.
+        RunResult r = dir.Run(gdb, {"-nx",     "-batch",      "-ex", "set case-sensitive off",
+                                    "-ex",     "break 5",     "-ex", "run",
+                                    "-ex",     "continue 2",  "-ex", "print s",
+                                    "-ex",     "print I",     "-ex", "next",
+                                    "-ex",     "info locals", "-ex", "list 8,8",
+                                    "-ex",     "delete 1",    "-ex", "break _output",
+                                    "-ex",     "continue",    "-ex", "bt",
+                                    "Zero.com"});
         const std::string& out = r.out;
         // The third round: s = 1 + 4 before this row adds 9.
-        EXPECT_NE(out.find("main () at ProgText.txt:5\n5\t    s := s + i * i;"), std::string::npos)
+        EXPECT_NE(out.find("main () at Zero.com.txt:5\n5\t    s := s + i * i;"), std::string::npos)
             << out;
         EXPECT_NE(out.find("$1 = 5\n$2 = 3\n"), std::string::npos) << out;
         EXPECT_NE(out.find("\n6\t    i := i + 1\n"), std::string::npos) << out;
         EXPECT_NE(out.find("s = 14\ni = 3\nn = 5\n"), std::string::npos) << out;
         EXPECT_NE(out.find("\n8\t  output(s)\n"), std::string::npos) << out;
         EXPECT_TRUE(std::regex_search(out, std::regex("#0 .* in _output \\(\\)\n#1 .* in main "
-                                                      "\\(\\) at ProgText.txt:8")))
+                                                      "\\(\\) at Zero.com.txt:8")))
             << out;
     }
 }
@@ -242,6 +246,29 @@ TEST(Inspect, TheDivisionByZeroGoesBackToItsRowAndTheVariables) {
     }
 }
 
+// Each executable has the debugger's text beside it, so gdb shows each one
+// its own rows after others were compiled in the folder, and the text is
+// written anew when its program is.
+TEST(Inspect, EachExecutableShowsItsOwnRows) {
+    const std::pair<std::string, std::string> steps[] = {
+        {"A.com", "  a := 1;"}, {"B.com", "  b := 2;"}, {"A.com", "  a := 3;"}};
+    Workdir dir;
+    std::map<std::string, std::string> second_row; // of each executable, as last compiled
+    for (const auto& [name, row] : steps) {
+        std::string output = "  output(" + row.substr(2, 1) + ")";
+        ASSERT_TRUE(CompileWith(dir, {"begin", row, output, "end"}, {"  "}, name));
+        second_row[name] = row;
+        for (const auto& [exe, shown] : second_row) {
+            RunResult r =
+                dir.Run(Program("gdb"), {"-nx", "-batch", "-ex", "break 2", "-ex", "run", exe});
+            EXPECT_NE(r.out.find("main () at " + exe + ".txt:2\n2\t" + shown + "\n"),
+                      std::string::npos)
+                << "after " << name << " with " << row << ", in " << exe << ":\n"
+                << r.out;
+        }
+    }
+}
+
 // ---- readelf, objdump and nm ----
 
 TEST(Inspect, ExamplesReadAsTheyAreWritten) {
@@ -258,8 +285,9 @@ TEST(Inspect, ExamplesReadAsTheyAreWritten) {
             ASSERT_EQ(dir.Tool("compiler.exe", {option, "-S"}).status, 0) << name;
             // The rows as the student wrote them, comments and capitals kept.
             std::vector<std::string> rows;
-            std::istringstream source(dir.Read("ProgText.txt"));
+            std::istringstream source(dir.Read("Zero.com.txt"));
             for (std::string row; std::getline(source, row);) rows.push_back(row);
+            rows.pop_back(); // the line that marks the text as the compiler's
             EXPECT_EQ(rows.size() * 80, text.str().size()) << name;
             ExpectInspectable(dir, rows, std::string(name) + " " + option);
         }

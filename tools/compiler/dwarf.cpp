@@ -31,6 +31,7 @@ enum : uint8_t {
     AtEncoding = 0x3e,
     AtExternal = 0x3f,
     AtFrameBase = 0x40,
+    AtIdentifierCase = 0x42,
     AtType = 0x49,
 };
 enum : uint8_t {
@@ -45,6 +46,9 @@ enum : uint8_t {
     FormFlagPresent = 0x19,
 };
 constexpr uint16_t LangC99 = 0x0c;
+// The names were put in lower case: a debugger that reads this folds what
+// it is asked for likewise (gdb 13 does not, and takes `set case-sensitive off`).
+constexpr uint8_t IdDownCase = 0x02;
 constexpr uint8_t AteSigned = 0x05;
 constexpr uint8_t OpAddr = 0x03, OpReg0 = 0x50, OpCallFrameCfa = 0x9c;
 
@@ -76,6 +80,7 @@ std::string Abbreviations() {
     entry(AbbrevUnit, TagCompileUnit, true,
           {{AtProducer, FormString},
            {AtLanguage, FormData2},
+           {AtIdentifierCase, FormData1},
            {AtName, FormString},
            {AtCompDir, FormString},
            {AtLowPc, FormAddr},
@@ -167,6 +172,7 @@ void Info(const MachineCode& code, int64_t code_addr, const SourceFile& source,
     w.Uleb(AbbrevUnit);
     w.Str("ternok compiler.exe");
     w.Put<uint16_t>(LangC99);
+    w.Put<uint8_t>(IdDownCase);
     w.Str(source.name);
     w.Str(source.dir);
     w.Put<uint64_t>(static_cast<uint64_t>(code_addr));

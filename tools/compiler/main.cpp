@@ -1,8 +1,6 @@
 // compiler.exe: "Phase02.tmp" and "FileName.tmp" -> the executable named in
-// "FileName.tmp" (elf.h), and the program text for the debugger
+// "FileName.tmp" (elf.h), and the program text for the debugger beside it
 // (source_text.h); with -S also the listing (listing.h).
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "common/diag.h"
@@ -53,20 +51,25 @@ std::string ReadExecutableName() {
 }
 
 // The text for the debugger is a help beside the program, not part of it: a
-// folder where it cannot be written still gets its program, and a line says
-// why the debugger will show no text.
-void WriteSourceText(const std::vector<std::string>& rows) {
-    if (ReplaceFile(SourceName, SourceFileText(rows), DefaultFileMode()) == WriteResult::Ok) return;
-    std::fputs("внимание: не записывается ProgText.txt, отладчик не покажет текст программы\n",
-               stdout);
-}
-
-// The folder the debugger finds the program text in: this one.
-std::string CurrentDir() {
-    std::string dir(4096, '\0');
-    if (!getcwd(dir.data(), dir.size())) return ".";
-    dir.resize(dir.find('\0'));
-    return dir;
+// folder where it cannot be written still gets its program, and so does one
+// where a file of the student's has its name; a line says what the debugger
+// will show.
+void WriteSourceText(const std::string& name, const std::vector<std::string>& rows) {
+    constexpr int NameColumns = 17; // what the longer line leaves of 80
+    std::string line = "внимание: ";
+    switch (WriteDebugText(name, rows)) {
+    case TextResult::Written: return;
+    case TextResult::NotOurs:
+        line += NameForMessage(name, NameColumns);
+        line += " не от компилятора и оставлен, отладчик покажет его";
+        break;
+    case TextResult::CannotWrite:
+        line += "не записывается ";
+        line += NameForMessage(name, NameColumns);
+        line += ", отладчик не покажет текст программы";
+        break;
+    }
+    std::fputs((line + "\n").c_str(), stdout);
 }
 
 } // namespace
@@ -80,10 +83,10 @@ int Compile(int argc, char** argv) {
         options.plain ? GeneratePlainCode(program, DataAddr) : GenerateCode(program, DataAddr);
     // The mode is set explicitly, whatever the umask. The longest text around
     // the name leaves it 46 columns of a line.
-    WriteOutputOrFail(name, BuildElf(code, {SourceName, CurrentDir()}), 0755,
-                      NameForMessage(name, 46));
+    std::string text_name = DebugTextName(name);
+    WriteOutputOrFail(name, BuildElf(code, DebugSource(text_name)), 0755, NameForMessage(name, 46));
     std::vector<std::string> rows = SourceRows(tokens);
-    WriteSourceText(rows);
+    WriteSourceText(text_name, rows);
     if (options.listing) {
         std::string listing = ListingName(name);
         WriteOutputOrFail(listing, Listing(code, rows, CodeAddr, options.plain), DefaultFileMode(),

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view Help =
     "compiler.exe: Phase02.tmp и FileName.tmp -> исполняемый файл, имя которого\n"
-    "записано в FileName.tmp, и ProgText.txt (текст программы для отладчика).\n"
+    "записано в FileName.tmp, и рядом ИМЯ.txt (текст программы для отладчика).\n"
     "\n"
     "  -S, --listing  ещё и листинг ИМЯ.lst рядом с исполняемым файлом: строки\n"
     "                 текста, под каждой адреса, байты и команды её кода;\n"

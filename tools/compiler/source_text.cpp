@@ -1,5 +1,11 @@
 #include "compiler/source_text.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
 #include "common/diag.h"
 #include "common/files.h"
 #include "common/split.h"
@@ -10,6 +16,14 @@ namespace {
 
 constexpr const char* ProgramText = "ProgText.tmp";
 constexpr size_t ProgramTextLimit = 64 * 1024;
+
+// The last line of the debugger's text, after the rows: what tells the
+// compiler's file from a student's of the same name. The debugger's `list`
+// shows it after the program, as a comment.
+constexpr std::string_view Mark =
+    "{ текст для отладчика: его пишет compiler.exe при каждой компиляции }";
+// Longer than any text the compiler writes.
+constexpr size_t DebugTextLimit = 128 * 1024;
 
 // The rows as the preprocessor leaves them: comments blanked, letters in
 // lower case, trailing blanks off.
@@ -39,6 +53,24 @@ std::vector<std::string> Utf8Rows(const std::vector<std::string>& rows) {
     return out;
 }
 
+// Nothing under the name, or a regular file that ends with the mark.
+bool MayReplace(const std::string& name) {
+    struct stat st {};
+    if (lstat(name.c_str(), &st) != 0) return errno == ENOENT;
+    std::string text;
+    if (!S_ISREG(st.st_mode) || ReadWholeFile(name.c_str(), DebugTextLimit, text) != ReadResult::Ok)
+        return false;
+    return text.ends_with(std::string(Mark) + "\n");
+}
+
+// The folder the debugger finds a text named without one in: this one.
+std::string CurrentDir() {
+    std::string dir(4096, '\0');
+    if (!getcwd(dir.data(), dir.size())) return ".";
+    dir.resize(dir.find('\0'));
+    return dir;
+}
+
 } // namespace
 
 std::vector<std::string> SourceRows(const TokenFile& tokens) {
@@ -60,10 +92,24 @@ std::vector<std::string> SourceRows(const TokenFile& tokens) {
     return Utf8Rows(Folded(rows) == tokens.lines ? rows : tokens.lines);
 }
 
-std::string SourceFileText(const std::vector<std::string>& rows) {
+std::string DebugTextName(const std::string& executable) { return executable + ".txt"; }
+
+SourceFile DebugSource(const std::string& text_name) {
+    size_t slash = text_name.rfind('/');
+    if (slash == std::string::npos) return {text_name, CurrentDir()};
+    std::string dir = text_name.substr(0, slash == 0 ? 1 : slash);
+    if (dir[0] != '/') dir = CurrentDir() + "/" + dir;
+    return {text_name.substr(slash + 1), dir};
+}
+
+TextResult WriteDebugText(const std::string& name, const std::vector<std::string>& rows) {
+    if (!MayReplace(name)) return TextResult::NotOurs;
     std::string text;
     for (const std::string& row : rows) text += row + "\n";
-    return text;
+    text += std::string(Mark) + "\n";
+    if (ReplaceFile(name, text, DefaultFileMode()) != WriteResult::Ok)
+        return TextResult::CannotWrite;
+    return TextResult::Written;
 }
 
 } // namespace ternok::tools

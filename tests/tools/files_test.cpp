@@ -200,7 +200,8 @@ TEST(Compiler, MakesTheProgramWhereTheDebuggersTextCannotBeWritten) {
             dir.Write("Zero.com.txt", students);
         RunResult r = dir.Tool("compiler.exe");
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find("внимание: "), std::string::npos) << r.out;
+        // On a line of its own below the Compile screen's title.
+        EXPECT_TRUE(r.out.starts_with("\nвнимание: ")) << r.out;
         EXPECT_NE(r.out.find("Zero.com.txt"), std::string::npos) << r.out;
         EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out.substr(0, 4), "7\n7\n");
         if (!folder) {

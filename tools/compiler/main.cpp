@@ -55,8 +55,8 @@ std::string ReadExecutableName() {
 // where a file of the student's has its name; a line says what the debugger
 // will show.
 void WriteSourceText(const std::string& name, const std::vector<std::string>& rows) {
-    constexpr int NameColumns = 17; // what the longer line leaves of 80
-    std::string line = "внимание: ";
+    constexpr int NameColumns = 17;    // what the longer line leaves of 80
+    std::string line = "\nвнимание: "; // on a line of its own, as every message
     switch (WriteDebugText(name, rows)) {
     case TextResult::Written: return;
     case TextResult::NotOurs:

@@ -116,6 +116,23 @@ class Remainders : public testing::TestWithParam<EdgeCase> {};
 TEST_P(Remainders, MatchThePlainCode) { ExpectBothForms(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Optimise, Remainders, testing::ValuesIn(RemainderCases), Name);
 
+// ---- Sums in v's own register ----
+
+// v + x * 7 is one lea and a subtraction, the numbers of a sum go onto v
+// first: over the values at both ends.
+const EdgeCase SumCases[] = {
+    {"SumsOfSevenTimes",
+     {"begin s := 0; j := 0;", "  while j < 4 do x := 9223372036854775807;",
+      "    if j = 1 then x := -9223372036854775807 - 1 fi; if j = 2 then x := -1 fi;",
+      "    if j = 3 then x := 3 fi; y := 5; y := y + x * 7; s := s + x * 7 + 1;",
+      "    output(5 + x * 7); output(s); j := j + 1 od end"},
+     "9223372036854775806\n9223372036854775802\n-9223372036854775803\n-5\n-2\n-11\n26\n11\n"},
+};
+
+class Sums : public testing::TestWithParam<EdgeCase> {};
+TEST_P(Sums, MatchThePlainCode) { ExpectBothForms(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Optimise, Sums, testing::ValuesIn(SumCases), Name);
+
 // ---- Variables set once ----
 
 // A variable that one statement of the top level assigns, and no other, is

@@ -272,6 +272,15 @@ class Generator {
                                              [](const auto& t) { return !IsNum(*t.second); });
         std::stable_partition(terms.begin(), numbers, [&](const auto& t) { return !minus(t); });
         std::optional<Reg> sum;
+        // A single term goes onto v as the last step, where lea may take its
+        // factor along (v + x * 8 - x).
+        if (terms.begin() + 1 == numbers) {
+            Accumulate(*core, var, acc);
+            for (auto t = numbers; t != terms.end(); ++t)
+                expr_->ApplyExpr(*t->first, acc, *t->second, true);
+            expr_->ApplyExpr(*terms[0].first, acc, *terms[0].second, true);
+            return true;
+        }
         if (terms.begin() != numbers) {
             sum = expr_->Alloc();
             expr_->Into(*terms[0].second, *sum);

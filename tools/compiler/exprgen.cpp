@@ -31,9 +31,9 @@ Relation Mirror(Relation rel) {
 }
 
 // x * c with c = odd * scale, odd 1, 3, 5 or 9 and scale 2, 4 or 8: what
-// one or two lea compute.
+// one or two lea compute; and x * 7, one lea and a subtraction.
 struct ScaledFactor {
-    int odd;
+    int odd; // -1 for 7: x * 8 - x
     int scale;
 };
 
@@ -41,6 +41,7 @@ std::optional<ScaledFactor> Scaled(const Expr& e) {
     if (e.kind != ExprKind::Mul) return std::nullopt;
     const Expr* c = IsNum(*e.rhs) ? e.rhs.get() : IsNum(*e.lhs) ? e.lhs.get() : nullptr;
     if (!c || c->value <= 0) return std::nullopt;
+    if (c->value == 7) return ScaledFactor{-1, 8};
     uint64_t v = static_cast<uint64_t>(c->value);
     int k = std::countr_zero(v);
     uint64_t odd = v >> k;
@@ -384,6 +385,7 @@ bool ExprGen::AddScaled(Reg acc, const Expr& other) {
         source = *t;
     }
     as_.Lea(acc, Mem{acc, source, factor->scale, 0});
+    if (factor->odd < 0) as_.Op(Alu::Sub, R(acc), R(source));
     if (t) Free(*t);
     return true;
 }

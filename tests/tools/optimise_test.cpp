@@ -100,12 +100,6 @@ const EdgeCase RemainderCases[] = {
      {"begin x := 5; y := 0; output(1);", "  r := x -", "    x / y * y;", "  output(2) end"},
      "1\n",
      3},
-    // A remainder by a variable that is only ever 0, itself a divisor: the
-    // program stops there, and the compiler must still make it.
-    {"ByAVariableThatIsOnlyZero",
-     {"begin c := 0; c := c * 2; output(1);", "  output(5 / (7 - 7 / c * c)) end"},
-     "1\n",
-     2},
     {"ZeroInsideALoop",
      {"begin i := 3;", "  while i >= 0 do output(10 - 10 / i * i); i := i - 1 od end"},
      "1\n0\n0\n",

@@ -60,9 +60,6 @@ Range Quotient(Range a, Range b) {
 // of a's sign.
 Range Rest(Range a, Range b) {
     Wide bound = std::max(-Wide{b.lo}, Wide{b.hi}) - 1;
-    // By a divisor that is only 0 the program stops: there is no value, and
-    // an empty range would divide by zero in Quotient.
-    if (bound < 0) return All;
     Wide hi = a.hi < 0 ? 0 : std::min(Wide{a.hi}, bound);
     Wide lo = a.lo > 0 ? 0 : std::max(Wide{a.lo}, -bound);
     return FromWide(lo, hi);

@@ -1,6 +1,7 @@
 // ternok-check as a student runs it: faulty phases made here as small
 // scripts around the reference tools, each one found, named and shown; the
-// reference tools themselves agree over the whole corpus.
+// reference tools themselves agree over the whole corpus, and so does a tool
+// that needs the files beside it.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,9 +10,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,25 @@ class Folder {
 
     // A tool of that name: a shell script in which $REF is the reference's.
     void Tool(const std::string& name, const std::string& body) const {
+        File(name, "#!/bin/sh\nREF='" + Build + "/" + name + "'\n" + body + "\n", 0755);
+    }
+
+    void File(const std::string& name, const std::string& bytes, mode_t mode) const {
         std::string file = path_ + "/" + name;
-        std::ofstream(file) << "#!/bin/sh\nREF='" << Build << "/" << name << "'\n" << body << "\n";
-        chmod(file.c_str(), 0755);
+        std::ofstream(file) << bytes;
+        chmod(file.c_str(), mode);
+    }
+
+    // Each file's name, mode and bytes.
+    std::map<std::string, std::string> Contents() const {
+        std::map<std::string, std::string> contents;
+        for (const auto& entry : fs::directory_iterator(path_)) {
+            std::ostringstream bytes;
+            bytes << std::oct << static_cast<unsigned>(entry.status().permissions()) << " "
+                  << std::ifstream(entry.path()).rdbuf();
+            contents[entry.path().filename().string()] = bytes.str();
+        }
+        return contents;
     }
 
   private:
@@ -79,58 +97,80 @@ testing::AssertionResult ShowsInOrder(const std::string& text,
 
 // ---- Faulty phases ----
 
+struct OtherFile {
+    std::string name, bytes;
+    mode_t mode;
+};
+
 struct FaultyPhase {
     const char* what;
     const char* tool;
     const char* script;
-    std::vector<std::string> shown; // in the report, in this order
+    std::vector<std::string> shown;     // in the report, in this order
+    std::vector<OtherFile> beside = {}; // in the folder with the tool
 };
 
 const FaultyPhase FaultyPhases[] = {
     {"PreprocessorAddsACharacter",
      "preproc.exe",
      R"("$REF" || exit $?; sed -i '2s/$/;/' Phase01.tmp)",
-     {"preproc.exe:", "agree", "scaner.exe:    not in the folder",
-      "compiler.exe:  not in the folder", "preproc.exe differs first on the example Factor.tnk",
-      ">   2 | begin", "Phase01.tmp, line 2:", "reference: \"begin\"", "yours:     \"begin;\"",
-      "status: reference 0, yours 0"}},
+     {"preproc.exe:", "совпадает с эталоном на", "scaner.exe:    в каталоге нет",
+      "compiler.exe:  в каталоге нет", "Первое расхождение preproc.exe — пример Factor.tnk:",
+      ">   2 | begin", "Phase01.tmp, строка 2:", "эталон: \"begin\"", "ваш:    \"begin;\"",
+      "код завершения: эталон 0, ваш 0"}},
     {"ScannerDropsAToken",
      "scaner.exe",
      R"("$REF" || exit $?
 awk '/ :=$/ && !done { done = 1; next } { print }' Phase02.tmp >t && mv t Phase02.tmp)",
-     {"scaner.exe differs first on the example Factor.tnk", ">   3 |   n := 1;",
-      "Phase02.tmp, line 16:", "reference: \"3 5 :=\"", "yours:     \"3 8 number 1\""}},
+     {"Первое расхождение scaner.exe — пример Factor.tnk:", ">   3 |   n := 1;",
+      "Phase02.tmp, строка 16:", "эталон: \"3 5 :=\"", "ваш:    \"3 8 number 1\""}},
     {"ScannerNeverReportsAnError",
      "scaner.exe",
      R"("$REF"; exit 0)",
-     {"scaner.exe differs first on status 240 on row 1:", ">   1 | begin x := 1; x := х end",
-      "status: reference 240, yours 0", "the reference printed:", "Строка 1, столбец 20",
-      "yours printed:"}},
+     {"Первое расхождение scaner.exe — код 240 в строке 1:", ">   1 | begin x := 1; x := х end",
+      "код завершения: эталон 240, ваш 0", "эталон напечатал:", "Строка 1, столбец 20",
+      "ваш напечатал:"}},
     {"CompilersProgramsPrintSomethingElse",
      "compiler.exe",
      R"("$REF" "$@" || exit $?
 n=$(cat FileName.tmp); mv "$n" "$n.real"
 printf '#!/bin/sh\n./%s.real; s=$?; echo 42; exit $s\n' "$n" >"$n"; chmod 755 "$n")",
-     {"compiler.exe differs first on the example Factor.tnk", "     10 | end",
-      "the output of the program yours made, line 21:",
-      "reference: (nothing: the text ends before it)", "yours:     \"42\"",
-      "the program yours made ended with status 0; the reference's ended with status 0"}},
+     {"Первое расхождение compiler.exe — пример Factor.tnk:", "     10 | end",
+      "вывод программы вашего компилятора, строка 21:", "эталон: (нет: текст кончился раньше)",
+      "ваш:    \"42\"", "строк в выводе: у программы эталонного 20, у вашей 21",
+      "программа вашего компилятора завершилась с кодом 0; программа эталонного завершилась с "
+      "кодом 0"}},
     {"CompilerHangs",
      "compiler.exe",
      "sleep 100",
-     {"compiler.exe:  0 of ", " agree; given up after it ran out of time ",
-      "compiler.exe differs first on the example Factor.tnk",
-      "yours ran out of time (1 second) and was stopped; the reference ended with status 0"}},
+     {"compiler.exe:  совпадает с эталоном на 0 из ",
+      "; снят после превышений времени: ", "Первое расхождение compiler.exe — пример Factor.tnk:",
+      "ваш не уложился в 1 с и остановлен; эталон завершился с кодом 0"}},
     {"ScannerDiesOfASignal",
      "scaner.exe",
      R"(grep -q while Phase01.tmp && kill -SEGV $$; exec "$REF")",
-     {"scaner.exe differs first on the example Factor.tnk", "yours died of signal 11",
-      "; the reference ended with status 0"}},
+     {"Первое расхождение scaner.exe — пример Factor.tnk:", "ваш завершён сигналом 11 (SIGSEGV",
+      "; эталон завершился с кодом 0"}},
+    // The last translation's Phase01.tmp in the folder does not stand in
+    // for the one it did not write.
     {"PreprocessorWritesNothing",
      "preproc.exe",
      "exit 0",
-     {"preproc.exe differs first on the example Factor.tnk",
-      "yours ended with status 0 but wrote no Phase01.tmp; the reference wrote one"}},
+     {"Первое расхождение preproc.exe — пример Factor.tnk:",
+      "ваш завершился с кодом 0, но не записал Phase01.tmp; эталон записал"},
+     {{"Phase01.tmp", "begin\nend\n", 0644}}},
+    {"ScannerStartsAHelperThatIsNotThere",
+     "scaner.exe",
+     "./lexer",
+     {"Первое расхождение scaner.exe — пример Factor.tnk:", "код завершения: эталон 0, ваш 127",
+      "Код 127 обычно даёт командный интерпретатор, когда не находит команду",
+      "ваш напечатал в поток ошибок:", "lexer: not found"}},
+    {"ScannerStartsAHelperThatCannotRun",
+     "scaner.exe",
+     "./lexer",
+     {"Первое расхождение scaner.exe — пример Factor.tnk:", "код завершения: эталон 0, ваш 126",
+      "Код 126 обычно даёт командный интерпретатор, когда команда найдена, но", "chmod +x"},
+     {{"lexer", "#!/bin/sh\nexit 0\n", 0644}}},
 };
 
 void PrintTo(const FaultyPhase& fault, std::ostream* out) { *out << fault.what; }
@@ -141,18 +181,61 @@ TEST_P(Faulty, IsNamedWithTheProgramAndTheDifference) {
     const FaultyPhase& fault = GetParam();
     Folder dir;
     dir.Tool(fault.tool, fault.script);
+    for (const OtherFile& f : fault.beside) dir.File(f.name, f.bytes, f.mode);
+    auto before = dir.Contents();
     Result r = RunCheck(dir.path(), "--count 10 --timeout 1");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(ShowsInOrder(r.out, fault.shown)) << r.out;
-    // It ran elsewhere: the folder holds the tool alone.
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{fault.tool});
+    // It ran elsewhere: the folder is as it was.
+    EXPECT_EQ(dir.Contents(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Check, Faulty, testing::ValuesIn(FaultyPhases),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// Each phase's count line: how many programs it agreed on, of how many tried.
+testing::AssertionResult AgreesOnAll(const std::string& out, const std::string& tool,
+                                     int at_least) {
+    size_t at = out.find(tool + ":");
+    if (at == std::string::npos) return testing::AssertionFailure() << "no " << tool;
+    int agreed = 0, tried = 0;
+    if (std::sscanf(out.c_str() + at + tool.size() + 1, " совпадает с эталоном на %d из %d",
+                    &agreed, &tried) != 2)
+        return testing::AssertionFailure() << "no count for " << tool;
+    if (tried < at_least || agreed != tried)
+        return testing::AssertionFailure() << tool << ": " << agreed << " of " << tried;
+    return testing::AssertionSuccess();
+}
+
+// ---- The student's folder ----
+
+// As in the editor, a tool finds the files beside it, and the files the
+// phases before it wrote in this translation. Its writes there reach only
+// the copies.
+TEST(Check, AToolFindsTheFilesBesideIt) {
+    Folder dir;
+    dir.Tool("scaner.exe", R"(grep -qx begin keywords.txt || exit 201
+echo ran >>scan.log
+exec ./lexer)");
+    dir.File("lexer", "#!/bin/sh\nexec '" + Build + "/scaner.exe'\n", 0755);
+    dir.File("keywords.txt", "begin\nend\n", 0444);
+    dir.File("scan.log", "old\n", 0644);
+    // The compiler of a full translation has the preprocessor's files too.
+    dir.Tool("compiler.exe", R"(case $(cat FileName.tmp 2>/dev/null) in
+Factor.com) [ -f ProgText.tmp ] && [ -f Phase01.tmp ] || exit 99 ;;
+esac
+exec "$REF" "$@")");
+    dir.File("Factor.com", "not this one", 0755);
+    auto before = dir.Contents();
+    Result r = RunCheck(dir.path(), "--count 10");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(ShowsInOrder(
+        r.out, {"копии файлов из их каталога (3):\n  keywords.txt, lexer, scan.log.\n"}))
+        << r.out;
+    EXPECT_TRUE(AgreesOnAll(r.out, "scaner.exe", 50)) << r.out;
+    EXPECT_TRUE(AgreesOnAll(r.out, "compiler.exe", 50)) << r.out;
+    EXPECT_EQ(dir.Contents(), before);
+}
 
 // ---- The reference ----
 
@@ -162,19 +245,10 @@ TEST(Check, TheReferenceToolsAgreeOverTheWholeCorpus) {
         fs::copy_file(Build + "/" + tool, dir.path() + "/" + tool);
     Result r = RunCheck(dir.path(), "");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(ShowsInOrder(r.out, {"300 random ones (--seed 1)"})) << r.out;
+    EXPECT_TRUE(ShowsInOrder(r.out, {"случайных: 300, --seed 1"})) << r.out;
     // Every phase tried, and all of it agreed.
-    for (const char* tool : {"preproc.exe:", "scaner.exe:", "compiler.exe:"}) {
-        size_t at = r.out.find(tool);
-        ASSERT_NE(at, std::string::npos) << r.out;
-        int agreed = 0, tried = 0;
-        ASSERT_EQ(
-            std::sscanf(r.out.c_str() + at + std::strlen(tool), " %d of %d agree", &agreed, &tried),
-            2)
-            << r.out;
-        EXPECT_GT(tried, 300) << tool;
-        EXPECT_EQ(agreed, tried) << tool;
-    }
+    for (const char* tool : {"preproc.exe", "scaner.exe", "compiler.exe"})
+        EXPECT_TRUE(AgreesOnAll(r.out, tool, 301)) << r.out;
 }
 
 // ---- The command line ----
@@ -185,13 +259,14 @@ TEST(Check, WrongUseIsStatusTwoAndSaysWhy) {
     struct {
         std::string dir, args, says;
     } const cases[] = {
-        {empty.path(), "--frobnicate", "unknown option --frobnicate"},
-        {empty.path(), "--count", "--count needs a value"},
-        {empty.path(), "--timeout 0", "not a value for --timeout: 0"},
-        {empty.path(), ". .", "only one folder"},
-        {empty.path(), "", "none of preproc.exe, scaner.exe and compiler.exe is in ."},
-        {plain.path(), "file", "file is not a folder"},
-        {empty.path(), "--tools " + empty.path() + " .", "no reference tools in " + empty.path()},
+        {empty.path(), "--frobnicate", "неизвестный параметр --frobnicate"},
+        {empty.path(), "--count", "после --count нужно значение"},
+        {empty.path(), "--timeout 0", "неверное значение --timeout: 0"},
+        {empty.path(), ". .", "каталог можно указать только один"},
+        {empty.path(), "", "в . нет ни preproc.exe, ни scaner.exe, ни compiler.exe"},
+        {plain.path(), "file", "file — не каталог"},
+        {empty.path(), "--tools " + empty.path() + " .",
+         "нет эталонных трансляторов в " + empty.path()},
     };
     for (const auto& c : cases) {
         Result r = RunCheck(c.dir, c.args);
@@ -200,7 +275,7 @@ TEST(Check, WrongUseIsStatusTwoAndSaysWhy) {
     }
     Result help = RunCheck(empty.path(), "--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: ternok-check")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Использование: ternok-check")) << help.out;
 }
 
 } // namespace

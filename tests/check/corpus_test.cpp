@@ -24,7 +24,7 @@ struct Ending {
 };
 
 Ending RunReference(const Case& c, const Scratch& scratch) {
-    PhaseInput input{c.input.value_or(ProgramText(c.rows)), c.exe_name, Fault::None};
+    PhaseInput input{c.input.value_or(ProgramText(c.rows)), c.exe_name, Fault::None, {}};
     for (Phase phase : Phases) {
         if (c.phase && c.input && phase < *c.phase) continue;
         if (c.phase == phase) input.fault = c.fault;
@@ -57,13 +57,13 @@ TEST(Corpus, HoldsEveryStatusOfEachTool) {
     EXPECT_EQ(statuses, expected);
 }
 
-// "status N on row R": the reference ends with N and names row R.
+// "код N в строке R": the reference ends with N and names row R.
 TEST(Corpus, PutsEachFaultOnTheFirstAndTheLastRow) {
     Scratch scratch;
     std::map<int, std::set<int>> rows; // status -> rows
     for (const Case& c : FaultCases()) {
         int status = 0, row = 0;
-        if (std::sscanf(c.title.c_str(), "status %d on row %d", &status, &row) != 2) continue;
+        if (std::sscanf(c.title.c_str(), "код %d в строке %d", &status, &row) != 2) continue;
         rows[status].insert(row);
         Ending end = RunReference(c, scratch);
         EXPECT_EQ(end.status, status > 255 ? status - 255 : status) << c.title;

@@ -144,11 +144,11 @@ check_check() {
     local root=$1 ws=$2 out
     out=$(cd "$ws" && "$root/bin/ternok-check" --count 5) ||
         fail "ternok-check on a fresh workspace: $out"
-    [[ $out == *"against the reference in $(realpath "$root/lib/ternok")"* ]] ||
+    [[ $out == *"по эталонным из $(realpath "$root/lib/ternok")."* ]] ||
         fail "ternok-check did not find the installed tools: $out"
     mkdir -p "$ws/mine" && printf '#!/bin/sh\nexit 0\n' >"$ws/mine/scaner.exe" &&
         chmod +x "$ws/mine/scaner.exe" || fail "cannot write a scanner"
     out=$("$root/bin/ternok-check" --count 0 "$ws/mine")
-    [ $? -eq 1 ] && [[ $out == *"scaner.exe differs first"* ]] ||
+    [ $? -eq 1 ] && [[ $out == *"Первое расхождение scaner.exe"* ]] ||
         fail "ternok-check passed a scanner that writes nothing: $out"
 }

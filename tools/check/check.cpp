@@ -41,7 +41,7 @@ bool Tally::given_up() const { return timeouts >= TimeoutsToGiveUp; }
 // for one phase starts there, and ends there.
 void Checker::Check(size_t index, const Case& c) {
     if (c.phase && !tools_[Index(*c.phase)].student) return;
-    PhaseInput input{c.input.value_or(ProgramText(c.rows)), c.exe_name, Fault::None};
+    PhaseInput input{c.input.value_or(ProgramText(c.rows)), c.exe_name, Fault::None, {}};
     for (Phase phase : Phases) {
         if (!NeededFrom(phase)) return;
         if (c.phase && phase < *c.phase && c.input) continue;
@@ -54,6 +54,7 @@ void Checker::Check(size_t index, const Case& c) {
         }
         if (!c.phase || phase == *c.phase) Compare(phase, index, c, input, ref);
         if (c.phase == phase || !Succeeded(ref.tool) || Interrupted()) return;
+        input.earlier.emplace_back(FilesOf(phase).input, std::move(input.file));
         input.file = ref.output;
     }
 }
@@ -67,7 +68,7 @@ void Checker::Compare(Phase phase, size_t index, const Case& c, const PhaseInput
         ++tally.untried;
         return;
     }
-    PhaseResult mine = RunPhase(phase, *student, input, scratch_, limits_);
+    PhaseResult mine = RunPhase(phase, *student, input, scratch_, limits_, beside_);
     if (Interrupted()) return;
     ++tally.tried;
     if (TimedOut(mine)) ++timeouts_[Index(phase)];
@@ -79,8 +80,9 @@ void Checker::Compare(Phase phase, size_t index, const Case& c, const PhaseInput
     if (!tally.first) tally.first = Finding{index, c, input, *difference, ref, mine};
 }
 
-Outcome CheckAll(const std::vector<Case>& corpus, const Tools& tools, const Limits& limits,
-                 int jobs, const std::function<void(size_t done)>& progress) {
+Outcome CheckAll(const std::vector<Case>& corpus, const Tools& tools,
+                 const std::vector<FolderFile>& beside, const Limits& limits, int jobs,
+                 const std::function<void(size_t done)>& progress) {
     Timeouts timeouts{};
     std::atomic<size_t> next = 0, done = 0;
     std::atomic<bool> failed = false;
@@ -91,8 +93,8 @@ Outcome CheckAll(const std::vector<Case>& corpus, const Tools& tools, const Limi
     auto work = [&] {
         try {
             Scratch scratch;
-            if (!scratch.ok()) throw ScratchError("cannot make a scratch folder");
-            Checker checker(tools, scratch, limits, timeouts);
+            if (!scratch.ok()) throw ScratchError("не создаётся временный каталог");
+            Checker checker(tools, beside, scratch, limits, timeouts);
             for (size_t i; !failed && !Interrupted() && (i = next++) < corpus.size(); ++done)
                 checker.Check(i, corpus[i]);
             std::lock_guard lock(mutex);

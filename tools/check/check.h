@@ -50,8 +50,9 @@ using Timeouts = std::array<std::atomic<int>, PhaseCount>;
 // One worker's share of the check, in a scratch folder of its own.
 class Checker {
   public:
-    Checker(const Tools& tools, const Scratch& scratch, const Limits& limits, Timeouts& timeouts)
-        : tools_(tools), scratch_(scratch), limits_(limits), timeouts_(timeouts) {}
+    Checker(const Tools& tools, const std::vector<FolderFile>& beside, const Scratch& scratch,
+            const Limits& limits, Timeouts& timeouts)
+        : tools_(tools), beside_(beside), scratch_(scratch), limits_(limits), timeouts_(timeouts) {}
 
     void Check(size_t index, const Case& c);
     const std::array<Tally, PhaseCount>& tallies() const { return tallies_; }
@@ -64,6 +65,7 @@ class Checker {
                  const PhaseResult& ref);
 
     const Tools& tools_;
+    const std::vector<FolderFile>& beside_; // copies of the student's files, for their tools
     const Scratch& scratch_;
     Limits limits_;
     Timeouts& timeouts_;
@@ -78,9 +80,11 @@ struct Outcome {
 
 // The whole corpus on `jobs` workers at once, the cases handed out in turn;
 // the tallies add up, and each phase's first finding is the one of the
-// earliest case, as one worker would have found it. `progress` is told
-// from the calling thread how many cases are done. Throws ScratchError.
-Outcome CheckAll(const std::vector<Case>& corpus, const Tools& tools, const Limits& limits,
-                 int jobs, const std::function<void(size_t done)>& progress);
+// earliest case, as one worker would have found it. The student's tools run
+// with the copies `beside`. `progress` is told from the calling thread how
+// many cases are done. Throws ScratchError.
+Outcome CheckAll(const std::vector<Case>& corpus, const Tools& tools,
+                 const std::vector<FolderFile>& beside, const Limits& limits, int jobs,
+                 const std::function<void(size_t done)>& progress);
 
 } // namespace ternok::check

@@ -90,7 +90,7 @@ std::string ProgramText(const std::vector<std::string>& rows) {
 std::vector<Case> ExampleCases() {
     std::vector<Case> cases;
     for (const Example& e : Examples()) {
-        Case c = TextCase("the example " + std::string(e.name), RowsOfFile(e.bytes));
+        Case c = TextCase("пример " + std::string(e.name), RowsOfFile(e.bytes));
         c.exe_name = ExecutableName(e.name);
         cases.push_back(std::move(c));
     }
@@ -101,28 +101,39 @@ std::vector<Case> FileFaultCases() {
     std::vector<Case> cases;
     for (Phase phase : Phases) {
         PhaseFiles files = FilesOf(phase);
-        cases.push_back(ForPhase(phase, "no " + std::string(files.input), Fault::InputMissing));
+        cases.push_back(ForPhase(phase, "нет " + std::string(files.input), Fault::InputMissing));
         std::string output = phase == Phase::Compiler ? Case{}.exe_name : files.output;
-        cases.push_back(ForPhase(phase, "a folder named " + output, Fault::OutputIsFolder));
+        cases.push_back(ForPhase(phase, "каталог с именем " + output, Fault::OutputIsFolder));
     }
-    cases.push_back(ForPhase(Phase::Compiler, "no FileName.tmp", Fault::NameMissing));
-    cases.push_back(ForPhase(Phase::Compiler, "an empty FileName.tmp", Fault::NameEmpty));
-    cases.push_back(ForPhase(Phase::Compiler, "a FileName.tmp of 80 bytes", Fault::NameTooLong));
+    cases.push_back(ForPhase(Phase::Compiler, "нет FileName.tmp", Fault::NameMissing));
+    cases.push_back(ForPhase(Phase::Compiler, "пустой FileName.tmp", Fault::NameEmpty));
+    cases.push_back(ForPhase(Phase::Compiler, "FileName.tmp из 80 байт", Fault::NameTooLong));
 
     // Inputs no phase before writes, as from a hand-made file.
     std::vector<std::string> long_text(109);
     long_text.front() = "begin";
     long_text.back() = "end";
-    Case records = TextCase("a ProgText.tmp of 109 records", long_text);
+    Case records = TextCase("ProgText.tmp из 109 записей", long_text);
     records.phase = Phase::Preproc;
     cases.push_back(records);
-    cases.push_back(MadeByHand(Phase::Scaner, "a Phase01.tmp of 109 lines (made by hand)",
+    cases.push_back(MadeByHand(Phase::Scaner, "Phase01.tmp из 109 строк (сделан вручную)",
                                long_text, Lines(long_text)));
-    cases.push_back(MadeByHand(Phase::Compiler, "an empty Phase02.tmp (made by hand)", {}, ""));
+    cases.push_back(MadeByHand(Phase::Compiler, "пустой Phase02.tmp (сделан вручную)", {}, ""));
     std::vector<std::string> rows = RowsOf501Tokens();
-    cases.push_back(MadeByHand(Phase::Compiler, "a Phase02.tmp of 501 tokens (made by hand)", rows,
+    cases.push_back(MadeByHand(Phase::Compiler, "Phase02.tmp из 501 лексемы (сделан вручную)", rows,
                                TokensOf(rows)));
     return cases;
+}
+
+std::set<std::string> TranslationFiles(const std::vector<Case>& corpus) {
+    std::set<std::string> names{NameFile};
+    for (Phase phase : Phases) {
+        PhaseFiles files = FilesOf(phase);
+        names.insert({files.tool, files.input});
+        if (phase != Phase::Compiler) names.insert(files.output);
+    }
+    for (const Case& c : corpus) names.insert(c.exe_name);
+    return names;
 }
 
 std::vector<Case> BuildCorpus(uint64_t seed, int random_count, CorpusCounts& counts) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 namespace ternok::check {
 
 struct Case {
-    std::string title;             // "the example Summa.tnk", "status 249 on row 1"
+    std::string title;             // "пример Summa.tnk", "код 249 в строке 1"
     std::vector<std::string> rows; // the program text, CP866 bytes, a row each
     std::string exe_name = "Zero.com";
     // A case made for one phase: the phases before it give it its input, as
@@ -36,6 +37,13 @@ struct CorpusCounts {
 };
 
 std::vector<Case> BuildCorpus(uint64_t seed, int random_count, CorpusCounts& counts);
+
+// The names of the files the check sets up for a phase or looks for after
+// it, the tools among them: the tools, their inputs, FileName.tmp and their
+// outputs, the executables of the corpus. The student's files of these
+// names are not copied beside their tools: a Phase01.tmp of the last
+// translation would stand in for one the tool did not write.
+std::set<std::string> TranslationFiles(const std::vector<Case>& corpus);
 
 // The parts, each in its own file.
 std::vector<Case> ExampleCases();

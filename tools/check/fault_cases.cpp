@@ -43,8 +43,8 @@ constexpr FaultProgram FaultPrograms[] = {
 };
 
 std::string Title(int status, int row) {
-    if (status == 0) return "a program that ends on row " + std::to_string(row);
-    return "status " + std::to_string(status) + " on row " + std::to_string(row);
+    if (status == 0) return "верная программа с концом в строке " + std::to_string(row);
+    return "код " + std::to_string(status) + " в строке " + std::to_string(row);
 }
 
 Case OnFirstRow(const FaultProgram& p) {
@@ -75,7 +75,7 @@ Case FullText() {
     while (rows.size() < LastRow - 1) rows.push_back(WholeRow(Cp866("{ строка комментария }")));
     std::string tail = " := 1 end";
     rows.push_back(std::string(78 - tail.size(), 'a') + tail);
-    return TextCase("a text of 108 rows of 78 columns", rows);
+    return TextCase("текст из 108 строк по 78 столбцов", rows);
 }
 
 } // namespace
@@ -102,7 +102,7 @@ std::vector<Case> FaultCases() {
         cases.push_back(OnLastRow(p));
     }
     cases.push_back(TooManyTokens());
-    cases.push_back(TextCase("a blank text", {}));
+    cases.push_back(TextCase("пустой текст", {}));
     cases.push_back(FullText());
     return cases;
 }

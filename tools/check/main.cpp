@@ -26,7 +26,7 @@ int Fail(const std::string& message) {
 void ShowProgress(size_t done, size_t total) {
     if (!isatty(2)) return;
     if (done < total)
-        std::cerr << "\rprogram " << done + 1 << " of " << total << std::flush;
+        std::cerr << "\rпрограмма " << done + 1 << " из " << total << std::flush;
     else
         std::cerr << "\r" << std::string(30, ' ') << "\r" << std::flush;
 }
@@ -40,24 +40,26 @@ int Jobs(const Options& options) {
 
 int CheckFolder(const Options& options) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.dir, ec))
-        return Fail(options.dir + " is not a folder");
+    if (!std::filesystem::is_directory(options.dir, ec)) return Fail(options.dir + " — не каталог");
     std::string looked;
     auto reference = ReferenceFolder(options.tools, looked);
-    if (!reference) return Fail("no reference tools in " + looked + " (--tools names a folder)");
+    if (!reference)
+        return Fail("нет эталонных трансляторов в " + looked + " (другой каталог задаёт --tools)");
     Tools tools = FindTools(*reference, options.dir);
     bool any = false;
     for (const PhaseTools& t : tools) any = any || t.student;
-    if (!any) return Fail("none of preproc.exe, scaner.exe and compiler.exe is in " + options.dir);
+    if (!any)
+        return Fail("в " + options.dir + " нет ни preproc.exe, ни scaner.exe, ни compiler.exe");
     Heading heading{
         std::filesystem::weakly_canonical(options.dir, ec).string(), *reference, {}, options.seed};
     std::vector<Case> corpus = BuildCorpus(options.seed, options.count, heading.counts);
-    PrintHeading(std::cout, heading);
+    FolderFiles beside = ReadFolderFiles(options.dir, TranslationFiles(corpus));
+    PrintHeading(std::cout, heading, beside);
     Limits limits;
     limits.seconds = options.seconds;
     Outcome outcome;
     try {
-        outcome = CheckAll(corpus, tools, limits, Jobs(options),
+        outcome = CheckAll(corpus, tools, beside.copied, limits, Jobs(options),
                            [&](size_t done) { ShowProgress(done, corpus.size()); });
     } catch (const ScratchError& e) {
         return Fail(e.what());
@@ -67,8 +69,7 @@ int CheckFolder(const Options& options) {
     bool all_agree = true;
     for (Phase phase : Phases) {
         PrintTally(std::cout, phase, tools, outcome.tallies[Index(phase)]);
-        if (IsReference(tools[Index(phase)]))
-            std::cout << "  (this is the reference tool itself)\n";
+        if (IsReference(tools[Index(phase)])) std::cout << "  (это и есть эталонный транслятор)\n";
     }
     for (Phase phase : Phases) {
         const Tally& tally = outcome.tallies[Index(phase)];
@@ -76,8 +77,8 @@ int CheckFolder(const Options& options) {
         all_agree = all_agree && !tally.first && tally.untried == 0;
     }
     for (const std::string& title : outcome.reference_faults)
-        std::cerr << "ternok-check: the reference tools did not end by themselves on " << title
-                  << "\n";
+        std::cerr << "ternok-check: эталонные трансляторы не завершились сами на программе: "
+                  << title << "\n";
     return all_agree ? Agree : Differ;
 }
 

@@ -6,27 +6,29 @@
 
 namespace ternok::check {
 
-const char* const Usage = R"(Usage: ternok-check [OPTION]... [DIR]
+const char* const Usage = R"(Использование: ternok-check [ПАРАМЕТР]... [КАТАЛОГ]
 
-Checks the translator tools of your own in DIR (the current folder when none
-is given) against the reference tools. Each of preproc.exe, scaner.exe and
-compiler.exe that DIR holds runs between the reference's other phases, in a
-scratch folder, on the built-in programs: the examples, a program for every
-status, faults in the files, and random programs. What it writes is compared
-with what the reference writes: Phase01.tmp and Phase02.tmp byte for byte,
-and for the compiler the output and status of the program it makes.
+Проверяет ваши трансляторы из КАТАЛОГА (без него — из текущего каталога)
+по эталонным. Каждый из preproc.exe, scaner.exe и compiler.exe, что есть в
+КАТАЛОГЕ, работает между эталонными фазами во временном каталоге проверки,
+где лежат и копии остальных файлов КАТАЛОГА, на встроенных программах:
+примеры, программа на каждый код завершения, ошибки в файлах, случайные
+программы. Что он пишет, сравнивается с тем, что пишет эталон: Phase01.tmp
+и Phase02.tmp байт в байт, у компилятора — вывод и код завершения
+созданной им программы.
 
-  --seed N           the seed of the random programs (default 1)
-  --count N          how many random programs (default 300)
-  --timeout SECONDS  the time limit of each run (default 10)
-  --jobs N           how many programs to try at once (default: one for each
-                     processor, at most 4)
-  --tools DIR        the reference tools in DIR instead of the installed ones
-  --help             show this help
-  --version          show the version
+  --seed N           начальное число случайных программ (по умолчанию 1)
+  --count N          сколько случайных программ (по умолчанию 300)
+  --timeout СЕКУНДЫ  предел времени одного запуска (по умолчанию 10)
+  --jobs N           сколько программ проверять одновременно (по умолчанию
+                     по одной на процессор, не больше 4)
+  --tools КАТАЛОГ    эталонные трансляторы из КАТАЛОГА, а не установленные
+  --help             эта справка
+  --version          номер версии
 
-Exit status: 0 when every phase agrees on every program, 1 when one differs,
-2 for a wrong command line or when there is nothing to check.
+Код завершения: 0, когда каждая фаза совпала с эталоном на каждой
+программе; 1, когда какая-то разошлась; 2 при неверном вызове или когда
+проверять нечего. Подробнее: man ternok-check, PHASES.md.
 )";
 
 namespace {
@@ -67,18 +69,18 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         } else if (arg == "--help" || arg == "--version") {
             (arg == "--help" ? options.help : options.version) = true;
         } else if (!TakesValue(arg)) {
-            error = "unknown option " + std::string(arg);
+            error = "неизвестный параметр " + std::string(arg);
             return std::nullopt;
         } else if (i + 1 == argc) {
-            error = std::string(arg) + " needs a value";
+            error = "после " + std::string(arg) + " нужно значение";
             return std::nullopt;
         } else if (std::string_view value = argv[++i]; !SetValue(arg, value, options)) {
-            error = "not a value for " + std::string(arg) + ": " + std::string(value);
+            error = "неверное значение " + std::string(arg) + ": " + std::string(value);
             return std::nullopt;
         }
     }
     if (folders.size() > 1) {
-        error = "only one folder can be checked at a time";
+        error = "каталог можно указать только один";
         return std::nullopt;
     }
     if (!folders.empty()) options.dir = std::string(folders.front());

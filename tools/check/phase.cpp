@@ -23,7 +23,7 @@ void WriteFile(const std::string& path, std::string_view data) {
         if (ok) data.remove_prefix(static_cast<size_t>(n));
     }
     if (fd >= 0 && close(fd) != 0) ok = false;
-    if (!ok) throw ScratchError("cannot write " + path);
+    if (!ok) throw ScratchError("не записывается " + path);
 }
 
 std::string OutputName(Phase phase, const PhaseInput& input) {
@@ -33,8 +33,9 @@ std::string OutputName(Phase phase, const PhaseInput& input) {
 void SetUp(Phase phase, const std::string& tool, const PhaseInput& input,
            const std::string& folder) {
     PhaseFiles files = FilesOf(phase);
+    for (const auto& [name, bytes] : input.earlier) WriteFile(folder + "/" + name, bytes);
     if (symlink(tool.c_str(), (folder + "/" + files.tool).c_str()) != 0)
-        throw ScratchError("cannot link " + tool + " into " + folder);
+        throw ScratchError("не создаётся ссылка на " + tool + " в " + folder);
     if (input.fault != Fault::InputMissing) WriteFile(folder + "/" + files.input, input.file);
     if (phase == Phase::Compiler) {
         switch (input.fault) {
@@ -48,7 +49,7 @@ void SetUp(Phase phase, const std::string& tool, const PhaseInput& input,
     }
     if (input.fault == Fault::OutputIsFolder &&
         mkdir((folder + "/" + OutputName(phase, input)).c_str(), 0755) != 0)
-        throw ScratchError("cannot make a folder in " + folder);
+        throw ScratchError("не создаётся каталог в " + folder);
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -74,15 +75,17 @@ PhaseFiles FilesOf(Phase phase) {
     switch (phase) {
     case Phase::Preproc: return {"preproc.exe", "ProgText.tmp", "Phase01.tmp"};
     case Phase::Scaner: return {"scaner.exe", "Phase01.tmp", "Phase02.tmp"};
-    case Phase::Compiler: return {"compiler.exe", "Phase02.tmp", "the executable"};
+    case Phase::Compiler: return {"compiler.exe", "Phase02.tmp", "исполняемый файл"};
     }
     return {};
 }
 
 PhaseResult RunPhase(Phase phase, const std::string& tool, const PhaseInput& input,
-                     const Scratch& scratch, const Limits& limits) {
+                     const Scratch& scratch, const Limits& limits,
+                     const std::vector<FolderFile>& beside) {
     const std::string& folder = scratch.run();
-    if (!scratch.Clear()) throw ScratchError("cannot empty " + folder);
+    if (!scratch.Clear()) throw ScratchError("не очищается " + folder);
+    CopyFolderFiles(beside, folder);
     SetUp(phase, tool, input, folder);
     std::vector<std::string> argv{Blanks};
     if (phase == Phase::Compiler) argv = {input.exe_name, Blanks};

@@ -5,7 +5,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "check/folder_files.h"
 #include "check/process.h"
 #include "check/scratch.h"
 
@@ -40,6 +43,9 @@ struct PhaseInput {
     std::string file;     // the phase's input file
     std::string exe_name; // FileName.tmp's bytes, for the compiler
     Fault fault = Fault::None;
+    // The files the phases before wrote in this translation, by name: the
+    // editor's folder holds them when the tool starts.
+    std::vector<std::pair<std::string, std::string>> earlier;
 };
 
 struct PhaseResult {
@@ -54,9 +60,11 @@ struct ScratchError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Sets up the scratch folder with the input and the tool, under its own
-// name, and runs it as the editor does; after the compiler, its executable.
+// Sets up the scratch folder with the input, the copies `beside` and the
+// tool under its own name, and runs it as the editor does; after the
+// compiler, its executable.
 PhaseResult RunPhase(Phase phase, const std::string& tool, const PhaseInput& input,
-                     const Scratch& scratch, const Limits& limits);
+                     const Scratch& scratch, const Limits& limits,
+                     const std::vector<FolderFile>& beside = {});
 
 } // namespace ternok::check

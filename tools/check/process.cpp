@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 
 extern char** environ;
 
@@ -153,6 +154,7 @@ Run RunProgram(const std::string& folder, const std::string& name,
     std::string out = streams + "/out", err = streams + "/err";
     Run run;
     int report[2];
+    std::unique_lock fork_lock(ForkLock());
     if (pipe2(report, O_CLOEXEC) != 0) {
         run.end = {Ending::How::NotStarted, errno};
         return run;
@@ -170,6 +172,7 @@ Run RunProgram(const std::string& folder, const std::string& name,
     int start_error = 0;
     bool failed_start = read(report[0], &start_error, sizeof start_error) == sizeof start_error;
     close(report[0]);
+    fork_lock.unlock();
     bool ended = failed_start || WaitFor(pid, limits.seconds);
     kill(-pid, SIGKILL); // the program if it ran out of time, and whatever it left behind
     int status = 0;
@@ -187,6 +190,11 @@ Run RunProgram(const std::string& folder, const std::string& name,
     run.out = ReadBack(out, limits.file_bytes);
     run.err = ReadBack(err, limits.file_bytes);
     return run;
+}
+
+std::mutex& ForkLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 void CatchInterrupts() {

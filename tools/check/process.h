@@ -4,6 +4,7 @@
 // of the files it writes.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct Run {
 Run RunProgram(const std::string& folder, const std::string& name,
                const std::vector<std::string>& argv, const std::string& streams,
                const Limits& limits);
+
+// Held by RunProgram from the fork until the child's exec. A file the check
+// writes and a child may execute is written under it too: a child forked by
+// another worker meanwhile would hold it open for writing until its own
+// exec, and starting the file would fail with ETXTBSY.
+std::mutex& ForkLock();
 
 // SIGINT, SIGTERM and SIGHUP kill the run in progress and are noted, so that
 // the caller can clean up and then end by the same signal.

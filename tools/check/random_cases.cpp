@@ -107,7 +107,7 @@ std::vector<Case> RandomCases(uint64_t seed, int count) {
     while (static_cast<int>(cases.size()) < count) {
         std::vector<std::string> rows = progen::ProgramRows(progen::RandomProgram(rng));
         if (rows.size() > MaxRows || progen::TokenCount(rows) > MaxTokens) continue;
-        std::string title = "random program " + std::to_string(cases.size() + 1);
+        std::string title = "случайная программа " + std::to_string(cases.size() + 1);
         cases.push_back(TextCase(title, LaidOut(rng, rows)));
     }
     return cases;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,7 @@ using What = Difference::What;
 constexpr int RowsAround = 2;   // shown before and after the place
 constexpr int RowsWithout = 20; // shown from the top when there is no place
 constexpr int MessageLines = 8; // of what a tool printed
+constexpr size_t LineColumns = 78;
 
 // ---- Statuses and endings ----
 
@@ -23,38 +25,64 @@ constexpr int MessageLines = 8; // of what a tool printed
 std::string StatusText(Phase phase, int status) {
     std::string text = std::to_string(status);
     if (phase == Phase::Compiler && status >= 1 && status <= 3)
-        text += " (code " + std::to_string(status + 255) + ")";
+        text += " (код " + std::to_string(status + 255) + ")";
     return text;
 }
 
 // The file is there, so the usual causes are named with the system's words.
 std::string StartError(int error) {
-    std::string text = std::strerror(error);
-    if (error == ENOENT) text += " (a link to nothing, or a script whose #! line names no program)";
-    if (error == ENOEXEC) text += " (a script needs a #! line first)";
-    if (error == EACCES) text += " (is it executable? chmod +x)";
-    return text;
+    switch (error) {
+    case ENOENT:
+        return "файла нет (ссылка ведёт в никуда или строка #! называет программу, которой нет)";
+    case ENOEXEC: return "это не программа (скрипту нужна первой строка #!)";
+    case EACCES: return "нет права на запуск (chmod +x)";
+    default: return std::strerror(error);
+    }
 }
 
+// The signals a program of one's own most often dies of, in a few words.
+std::string SignalText(int signal) {
+    std::string text = std::to_string(signal);
+    const char* name = sigabbrev_np(signal);
+    if (!name) return text;
+    text += std::string(" (SIG") + name;
+    switch (signal) {
+    case SIGSEGV: text += ": обращение к чужой памяти"; break;
+    case SIGFPE: text += ": обычно деление на ноль"; break;
+    case SIGABRT: text += ": abort, обычно исключение или assert"; break;
+    default: break;
+    }
+    return text + ")";
+}
+
+// A tool is "он" (транслятор), a program "она": the verbs agree.
+struct Verbs {
+    const char *ended, *killed, *ran_out, *stopped;
+};
+constexpr Verbs ToolVerbs{"завершился", "завершён", "не уложился", "остановлен"};
+constexpr Verbs ProgramVerbs{"завершилась", "завершена", "не уложилась", "остановлена"};
+
 // `status` is how the exit status reads: a tool's as the editor reads it.
-std::string EndingText(const Ending& end, const std::string& status) {
+std::string EndingText(const Ending& end, const std::string& status, const Verbs& verbs) {
     switch (end.how) {
-    case Ending::How::Exited: return "ended with status " + status;
+    case Ending::How::Exited: return std::string(verbs.ended) + " с кодом " + status;
     case Ending::How::Signalled:
-        return "died of signal " + std::to_string(end.value) + " (" + strsignal(end.value) + ")";
+        return std::string(verbs.killed) + " сигналом " + SignalText(end.value);
     case Ending::How::TimedOut:
-        return "ran out of time (" + std::to_string(end.value) +
-               (end.value == 1 ? " second" : " seconds") + ") and was stopped";
-    case Ending::How::NotStarted: return "could not be started: " + StartError(end.value);
+        return std::string(verbs.ran_out) + " в " + std::to_string(end.value) + " с и " +
+               verbs.stopped;
+    case Ending::How::NotStarted: return "не запускается: " + StartError(end.value);
     }
     return {};
 }
 
 std::string ToolEnding(Phase phase, const Ending& end) {
-    return EndingText(end, StatusText(phase, end.value));
+    return EndingText(end, StatusText(phase, end.value), ToolVerbs);
 }
 
-std::string ProgramEnding(const Ending& end) { return EndingText(end, std::to_string(end.value)); }
+std::string ProgramEnding(const Ending& end) {
+    return EndingText(end, std::to_string(end.value), ProgramVerbs);
+}
 
 // ---- The place in the program ----
 
@@ -113,21 +141,21 @@ std::string Trimmed(std::string row) {
 void PrintRows(std::ostream& out, const std::vector<std::string>& rows, std::optional<int> place) {
     int count = static_cast<int>(rows.size());
     if (count == 0) {
-        out << "  the text is blank\n";
+        out << "  текст пуст\n";
         return;
     }
     int at = place.value_or(0); // 0: no place
     if (at < 1 || at > count) at = 0;
     int first = at ? std::max(1, at - RowsAround) : 1;
     int last = at ? std::min(count, at + RowsAround) : std::min(count, RowsWithout);
-    out << "  the program, rows " << first << " to " << last << " of " << count << ":\n";
+    out << "  программа, строки " << first << "–" << last << " из " << count << ":\n";
     for (int r = first; r <= last; ++r) {
         std::string number = std::to_string(r);
         out << (at == r ? "  > " : "    ")
             << std::string(3 - std::min<size_t>(3, number.size()), ' ') << number << " | "
             << Readable(Trimmed(rows[static_cast<size_t>(r - 1)])) << "\n";
     }
-    if (last < count && !at) out << "    ... " << count - last << " rows more\n";
+    if (last < count && !at) out << "    ... ещё строк: " << count - last << "\n";
 }
 
 std::string LineCount(std::string_view text) {
@@ -138,41 +166,95 @@ std::string LineCount(std::string_view text) {
 
 // A line as it is, its LF taken off and said to be missing when it is.
 std::string ShownLine(const std::optional<std::string>& line, bool cp866) {
-    if (!line) return "(nothing: the text ends before it)";
+    if (!line) return "(нет: текст кончился раньше)";
     std::string text = *line;
     bool ended = text.ends_with('\n');
     if (ended) text.pop_back();
     std::string shown = '"' + (cp866 ? Readable(text) : ReadableUtf8(text)) + '"';
-    return ended ? shown : shown + " (no line end)";
+    return ended ? shown : shown + " (без конца строки)";
 }
 
 void PrintLines(std::ostream& out, const std::string& what, const LineDifference& d, bool cp866) {
-    out << "  " << what << ", line " << d.line << ":\n";
-    out << "    reference: " << ShownLine(d.ref, cp866) << "\n";
-    out << "    yours:     " << ShownLine(d.mine, cp866) << "\n";
+    out << "  " << what << ", строка " << d.line << ":\n";
+    out << "    эталон: " << ShownLine(d.ref, cp866) << "\n";
+    out << "    ваш:    " << ShownLine(d.mine, cp866) << "\n";
 }
 
-void PrintMessage(std::ostream& out, const std::string& who, const std::string& message) {
+// The lines of what a program printed, from the first that is not empty.
+std::vector<std::string> PrintedLines(const std::string& text) {
     std::vector<std::string> lines;
-    for (size_t start = 0; start < message.size();) {
-        size_t end = std::min(message.find('\n', start), message.size());
-        lines.push_back(message.substr(start, end - start));
+    for (size_t start = 0; start < text.size();) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
     while (!lines.empty() && lines.front().empty()) lines.erase(lines.begin());
-    if (lines.empty()) {
-        out << "  " << who << " printed nothing\n";
-        return;
-    }
-    out << "  " << who << " printed:\n";
+    return lines;
+}
+
+void PrintQuoted(std::ostream& out, const std::vector<std::string>& lines) {
     for (size_t i = 0; i < lines.size() && i < MessageLines; ++i)
         out << "    | " << ReadableUtf8(lines[i]) << "\n";
     if (lines.size() > MessageLines) out << "    | ...\n";
 }
 
+// What a tool printed: its messages on standard output, and what went to
+// its standard error when anything did (a shell's complaint, say).
+void PrintPrinted(std::ostream& out, const std::string& who, const Run& run) {
+    std::vector<std::string> printed = PrintedLines(run.out), errors = PrintedLines(run.err);
+    if (printed.empty() && errors.empty()) out << "  " << who << " ничего не напечатал\n";
+    if (!printed.empty()) out << "  " << who << " напечатал:\n";
+    PrintQuoted(out, printed);
+    if (!errors.empty()) out << "  " << who << " напечатал в поток ошибок:\n";
+    PrintQuoted(out, errors);
+}
+
+void PrintStatuses(std::ostream& out, Phase phase, int ref, int mine) {
+    out << "  код завершения: эталон " << StatusText(phase, ref) << ", ваш "
+        << StatusText(phase, mine) << "\n";
+}
+
+// 126 and 127 are a shell's: what the student's tool started was found but
+// not started, or not found at all; no tool gives them of its own.
+void PrintShellHint(std::ostream& out, int status) {
+    if (status == 127)
+        out << "  Код 127 обычно даёт командный интерпретатор, когда не находит команду:\n"
+               "  ваш транслятор запускает то, чего нет ни в PATH, ни в каталоге проверки\n"
+               "  (туда копируются только файлы вашего каталога, без подкаталогов).\n";
+    if (status == 126)
+        out << "  Код 126 обычно даёт командный интерпретатор, когда команда найдена, но\n"
+               "  не запускается: нет права на запуск (chmod +x) или это не программа.\n";
+}
+
 void PrintProgramEndings(std::ostream& out, const Finding& f) {
-    out << "  the program yours made " << ProgramEnding(f.mine.program->end) << "; the reference's "
-        << ProgramEnding(f.ref.program->end) << "\n";
+    out << "  программа вашего компилятора " << ProgramEnding(f.mine.program->end)
+        << "; программа эталонного " << ProgramEnding(f.ref.program->end) << "\n";
+}
+
+// The columns a UTF-8 text takes: one for each character.
+size_t Columns(std::string_view text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// "What (N):" and on the lines below, indented, "a, b, c.", each line at
+// most 78 columns; nothing when there are none.
+void PrintNames(std::ostream& out, const std::string& what, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    out << what << " (" << names.size() << "):\n";
+    constexpr size_t Indent = 2;
+    std::string line; // without its indent
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string name = ReadableUtf8(names[i]);
+        name += i + 1 < names.size() ? ',' : '.';
+        if (!line.empty() && Indent + Columns(line) + 1 + Columns(name) > LineColumns) {
+            out << std::string(Indent, ' ') << line << "\n";
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += name;
+    }
+    out << std::string(Indent, ' ') << line << "\n";
 }
 
 void PrintWhat(std::ostream& out, Phase phase, const Finding& f) {
@@ -181,31 +263,29 @@ void PrintWhat(std::ostream& out, Phase phase, const Finding& f) {
     std::string output = phase == Phase::Compiler ? f.input.exe_name : FilesOf(phase).output;
     switch (f.difference.what) {
     case What::Tool:
-        out << "  yours " << ToolEnding(phase, mine.end) << "; the reference "
-            << ToolEnding(phase, ref.end) << "\n";
-        if (!mine.out.empty()) PrintMessage(out, "yours", mine.out);
+        out << "  ваш " << ToolEnding(phase, mine.end) << "; эталон " << ToolEnding(phase, ref.end)
+            << "\n";
+        if (!mine.out.empty() || !mine.err.empty()) PrintPrinted(out, "ваш", mine);
         return;
     case What::Status:
-        out << "  status: reference " << StatusText(phase, ref.end.value) << ", yours "
-            << StatusText(phase, mine.end.value) << "\n";
-        PrintMessage(out, "the reference", ref.out);
-        return PrintMessage(out, "yours", mine.out);
+        PrintStatuses(out, phase, ref.end.value, mine.end.value);
+        PrintShellHint(out, mine.end.value);
+        PrintPrinted(out, "эталон", ref);
+        return PrintPrinted(out, "ваш", mine);
     case What::WroteNothing:
-        out << "  yours ended with status 0 but wrote no " << output
-            << "; the reference wrote one\n";
+        out << "  ваш завершился с кодом 0, но не записал " << output << "; эталон записал\n";
         return;
     case What::File:
         PrintLines(out, output, f.difference.lines, true);
-        out << "  status: reference 0, yours 0\n";
-        return;
+        return PrintStatuses(out, phase, 0, 0);
     case What::Program: return PrintProgramEndings(out, f);
     case What::ProgramOutput:
-        PrintLines(out, "the output of the program yours made", f.difference.lines, false);
-        out << "  the reference's program printed " << LineCount(f.ref.program->out)
-            << " lines, yours " << LineCount(f.mine.program->out) << "\n";
+        PrintLines(out, "вывод программы вашего компилятора", f.difference.lines, false);
+        out << "  строк в выводе: у программы эталонного " << LineCount(f.ref.program->out)
+            << ", у вашей " << LineCount(f.mine.program->out) << "\n";
         return PrintProgramEndings(out, f);
     case What::ProgramErrors:
-        PrintLines(out, "the standard error of the program yours made", f.difference.lines, false);
+        PrintLines(out, "поток ошибок программы вашего компилятора", f.difference.lines, false);
         return PrintProgramEndings(out, f);
     case What::ProgramStatus: return PrintProgramEndings(out, f);
     }
@@ -213,32 +293,39 @@ void PrintWhat(std::ostream& out, Phase phase, const Finding& f) {
 
 } // namespace
 
-void PrintHeading(std::ostream& out, const Heading& h) {
+void PrintHeading(std::ostream& out, const Heading& h, const FolderFiles& files) {
     const CorpusCounts& c = h.counts;
     int total = c.examples + c.faults + c.file_faults + c.random;
-    out << "Checking the tools in " << h.student_dir << "\nagainst the reference in "
-        << h.reference_dir << "\non " << total << " programs: " << c.examples << " examples, "
-        << c.faults << " with a fault in the text or at a limit,\n"
-        << c.file_faults << " with a fault in the files and " << c.random << " random ones (--seed "
-        << h.seed << ").\n\n";
+    out << "Проверка трансляторов из " << h.student_dir << "\nпо эталонным из " << h.reference_dir
+        << ".\nПрограмм: " << total << " (примеров: " << c.examples
+        << ", с ошибкой в тексте или на пределе: " << c.faults
+        << ",\nс ошибкой в файлах: " << c.file_faults << ", случайных: " << c.random << ", --seed "
+        << h.seed << ").\n";
+    std::vector<std::string> names;
+    for (const FolderFile& file : files.copied) names.push_back(file.name);
+    PrintNames(out, "Рядом с вашими трансляторами — копии файлов из их каталога", names);
+    std::string limit = std::to_string(FolderFileBytes / (1024 * 1024));
+    PrintNames(out, "Не копируются, больше " + limit + " МиБ", files.too_large);
+    PrintNames(out, "Не копируются, не читаются", files.unreadable);
+    out << "\n";
 }
 
 void PrintTally(std::ostream& out, Phase phase, const Tools& tools, const Tally& tally) {
     std::string name = FilesOf(phase).tool;
     out << name << ":" << std::string(14 - name.size(), ' ');
     if (!tools[Index(phase)].student) {
-        out << "not in the folder\n";
+        out << "в каталоге нет\n";
         return;
     }
-    out << tally.agreed << " of " << tally.tried << " agree";
+    out << "совпадает с эталоном на " << tally.agreed << " из " << tally.tried;
     if (tally.given_up())
-        out << "; given up after it ran out of time " << tally.timeouts << " times, "
-            << tally.untried << " not tried";
+        out << "; снят после превышений времени: " << tally.timeouts
+            << ", не проверено: " << tally.untried;
     out << "\n";
 }
 
 void PrintFinding(std::ostream& out, Phase phase, const Finding& f) {
-    out << "\n" << FilesOf(phase).tool << " differs first on " << f.what.title << ":\n";
+    out << "\nПервое расхождение " << FilesOf(phase).tool << " — " << f.what.title << ":\n";
     PrintRows(out, f.what.rows, PlaceOf(phase, f));
     PrintWhat(out, phase, f);
 }

@@ -17,7 +17,8 @@ struct Heading {
     uint64_t seed;
 };
 
-void PrintHeading(std::ostream& out, const Heading& heading);
+// With the files of the student's folder that their tools get copies of.
+void PrintHeading(std::ostream& out, const Heading& heading, const FolderFiles& files);
 
 // One line a phase: its agreement, or that the folder has no such tool.
 void PrintTally(std::ostream& out, Phase phase, const Tools& tools, const Tally& tally);

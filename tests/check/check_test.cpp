@@ -251,6 +251,23 @@ TEST(Check, TheReferenceToolsAgreeOverTheWholeCorpus) {
         EXPECT_TRUE(AgreesOnAll(r.out, tool, 301)) << r.out;
 }
 
+// A reference that fails on a program (with its last resort's 70 here) is
+// no measure of the student's tool there: the program is named and left out.
+TEST(Check, AProgramTheReferenceFailsOnIsLeftOut) {
+    Folder reference, dir;
+    for (const char* tool : {"preproc.exe", "compiler.exe"})
+        fs::copy_file(Build + "/" + tool, reference.path() + "/" + tool);
+    reference.Tool("scaner.exe", R"(grep -q while Phase01.tmp && exit 70; exec "$REF")");
+    fs::copy_file(Build + "/scaner.exe", dir.path() + "/scaner.exe");
+    Result r = RunCheck(dir.path(), "--count 0 --tools " + reference.path());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(AgreesOnAll(r.out, "scaner.exe", 30)) << r.out;
+    EXPECT_TRUE(
+        ShowsInOrder(r.out, {"ternok-check: сбой эталонного транслятора на программе «пример "
+                             "Factor.tnk»: она не в счёт"}))
+        << r.out;
+}
+
 // ---- The command line ----
 
 TEST(Check, WrongUseIsStatusTwoAndSaysWhy) {

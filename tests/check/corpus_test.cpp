@@ -57,6 +57,31 @@ TEST(Corpus, HoldsEveryStatusOfEachTool) {
     EXPECT_EQ(statuses, expected);
 }
 
+// Each fault in the files gives the status it is there for.
+TEST(Corpus, GivesEachFaultInTheFilesItsStatus) {
+    Scratch scratch;
+    const std::map<std::string, int> expected = {
+        {"нет ProgText.tmp", 201},
+        {"каталог с именем Phase01.tmp", 203},
+        {"нет Phase01.tmp", 201},
+        {"каталог с именем Phase02.tmp", 203},
+        {"нет Phase02.tmp", 201},
+        {"каталог с именем Zero.com", 203},
+        {"нет FileName.tmp", 201},
+        {"пустой FileName.tmp", 203},
+        {"FileName.tmp из 80 байт", 202},
+        {"ProgText.tmp из 109 записей", 202},
+        {"Phase01.tmp из 109 строк (сделан вручную)", 202},
+        {"пустой Phase02.tmp (сделан вручную)", 202},
+        {"Phase02.tmp с числом больше 9223372036854775807 (сделан вручную)", 202},
+        {"Phase02.tmp с лексемой за концом строки (сделан вручную)", 202},
+        {"Phase02.tmp из 501 лексемы (сделан вручную)", 145},
+    };
+    std::map<std::string, int> statuses;
+    for (const Case& c : FileFaultCases()) statuses[c.title] = RunReference(c, scratch).status;
+    EXPECT_EQ(statuses, expected);
+}
+
 // "код N в строке R": the reference ends with N and names row R.
 TEST(Corpus, PutsEachFaultOnTheFirstAndTheLastRow) {
     Scratch scratch;

@@ -6,11 +6,20 @@
 #include <mutex>
 #include <thread>
 
+#include "common/status.h"
+
 namespace ternok::check {
 
 namespace {
 
 bool Succeeded(const Run& run) { return run.end.how == Ending::How::Exited && run.end.value == 0; }
+
+// The reference did not do its work: it did not end by itself, or its last
+// resort found a fault of its own. Its result is no measure of another's.
+bool Failed(const PhaseResult& ref) {
+    return EndedBadly(ref.tool) || ref.tool.end.value == tools::TranslatorFault ||
+           (ref.program && EndedBadly(*ref.program));
+}
 
 bool TimedOut(const PhaseResult& result) {
     auto out_of_time = [](const Run& run) { return run.end.how == Ending::How::TimedOut; };
@@ -48,7 +57,7 @@ void Checker::Check(size_t index, const Case& c) {
         if (c.phase == phase) input.fault = c.fault;
         if (c.phase && phase == *c.phase && c.input) input.file = *c.input;
         PhaseResult ref = RunPhase(phase, tools_[Index(phase)].reference, input, scratch_, limits_);
-        if (EndedBadly(ref.tool) || (ref.program && EndedBadly(*ref.program))) {
+        if (Failed(ref)) {
             reference_faults_.push_back(c.title);
             return;
         }

@@ -56,7 +56,7 @@ class Checker {
 
     void Check(size_t index, const Case& c);
     const std::array<Tally, PhaseCount>& tallies() const { return tallies_; }
-    // Cases on which the reference itself did not end by itself.
+    // Cases on which the reference itself failed, left out of the tallies.
     const std::vector<std::string>& reference_faults() const { return reference_faults_; }
 
   private:

@@ -47,6 +47,14 @@ std::string TokensOf(const std::vector<std::string>& rows) {
     return tools::WriteTokenFile(file);
 }
 
+// A token file of one row that no scanner writes: its tokens as given.
+std::string TokensOfRow(const std::string& row, std::vector<tools::Token> tokens) {
+    tools::TokenFile file;
+    file.lines = {row};
+    file.tokens = std::move(tokens);
+    return tools::WriteTokenFile(file);
+}
+
 // The rows as the reference preprocessor leaves a text without comments.
 std::string Lines(const std::vector<std::string>& rows) {
     std::string lines;
@@ -119,6 +127,20 @@ std::vector<Case> FileFaultCases() {
     cases.push_back(MadeByHand(Phase::Scaner, "Phase01.tmp из 109 строк (сделан вручную)",
                                long_text, Lines(long_text)));
     cases.push_back(MadeByHand(Phase::Compiler, "пустой Phase02.tmp (сделан вручную)", {}, ""));
+    using tools::Kind;
+    std::string huge = "begin output(9223372036854775808) end";
+    cases.push_back(MadeByHand(
+        Phase::Compiler, "Phase02.tmp с числом больше 9223372036854775807 (сделан вручную)", {huge},
+        TokensOfRow(huge, {{Kind::Begin, 1, 1, ""},
+                           {Kind::Output, 1, 7, ""},
+                           {Kind::LParen, 1, 13, ""},
+                           {Kind::Number, 1, 14, "9223372036854775808"},
+                           {Kind::RParen, 1, 33, ""},
+                           {Kind::End, 1, 35, ""}})));
+    std::string short_row = "begin end";
+    cases.push_back(MadeByHand(
+        Phase::Compiler, "Phase02.tmp с лексемой за концом строки (сделан вручную)", {short_row},
+        TokensOfRow(short_row, {{Kind::Begin, 1, 1, ""}, {Kind::End, 1, 9, ""}})));
     std::vector<std::string> rows = RowsOf501Tokens();
     cases.push_back(MadeByHand(Phase::Compiler, "Phase02.tmp из 501 лексемы (сделан вручную)", rows,
                                TokensOf(rows)));

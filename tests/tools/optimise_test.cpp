@@ -452,5 +452,39 @@ TEST(Hoisting, TheCompilersVariablesAreNotShown) {
     EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out, "49\n98\n147\n");
 }
 
+// ---- Short counted loops, unrolled ----
+
+const EdgeCase UnrollCases[] = {
+    {"ChoicesAndOutputs",
+     InOuterLoop({"k := 0;", "while k < 3 do if k = 1 then output(k * 10) fi; k := k + 1 od"},
+                 "output(k)"),
+     "10\n3\n"},
+    {"Downwards", InOuterLoop({"k := 2;", "while k >= 0 do output(k); k := k - 1 od"}, "output(k)"),
+     "2\n1\n0\n-1\n"},
+    {"NoRounds", InOuterLoop({"k := 5;", "while k < 3 do output(k); k := k + 1 od"}, "output(k)"),
+     "5\n"},
+    {"FourAndFiveRounds",
+     InOuterLoop({"k := 0;", "while k < 4 do output(k); k := k + 1 od;", "k := 0;",
+                  "while k < 5 do output(k * 2); k := k + 1 od"},
+                 "output(k)"),
+     "0\n1\n2\n3\n0\n2\n4\n6\n8\n5\n"},
+    {"BoundAKnownVariable",
+     InOuterLoop({"n := 2; k := 0;", "while k < n do output(k); k := k + 1 od"}, "output(n)"),
+     "0\n1\n2\n"},
+    {"CounterAssignedInAChoice",
+     InOuterLoop(
+         {"k := 0;", "while k < 4 do if k = 1 then k := k + 1 fi; output(k);", "  k := k + 1 od"},
+         "output(k)"),
+     "0\n2\n3\n4\n"},
+    {"DivisionByZeroInTheSecondRound",
+     InOuterLoop({"k := 0;", "while k < 3 do", "  output(6 / (1 - k));", "  k := k + 1 od"},
+                 "output(k)"),
+     "6\n", 5},
+};
+
+class Unrolling : public testing::TestWithParam<EdgeCase> {};
+TEST_P(Unrolling, MatchThePlainCode) { ExpectBothForms(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Optimise, Unrolling, testing::ValuesIn(UnrollCases), Name);
+
 } // namespace
 } // namespace tooltest

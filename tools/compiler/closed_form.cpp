@@ -19,6 +19,7 @@
 #include <array>
 #include <map>
 
+#include "compiler/counted.h"
 #include "compiler/exprinfo.h"
 #include "compiler/optimise.h"
 #include "compiler/tree.h"
@@ -32,7 +33,6 @@ __extension__ typedef unsigned __int128 Exact;
 // c[0] + c[1] t + c[2] t^2 over the round number t = 0, 1, ...; a missing
 // coefficient is 0.
 using Poly = std::array<ExprPtr, 3>;
-using Known = std::map<int, int64_t>;
 
 // A closed form larger than this many nodes is not worth it: the loop stays.
 constexpr int MaxSize = 60;
@@ -83,18 +83,9 @@ std::array<uint64_t, 3> PowerSums(uint64_t n) {
     return {n, t1, t2};
 }
 
-// What one loop is and what the walk through its body found.
-struct Loop {
-    int counter;
-    int64_t start; // the counter's value before the first round
-    int step;      // +1 or -1
-    uint64_t rounds;
-    std::vector<bool> assigned; // by the body
-};
-
 class Body {
   public:
-    Body(const Loop& loop) : loop_(loop) {}
+    explicit Body(const CountedLoop& loop) : loop_(loop) {}
 
     // The statements that do what the body's rounds do; nothing when it
     // cannot be said.
@@ -250,174 +241,19 @@ class Body {
         return s;
     }
 
-    const Loop& loop_;
+    const CountedLoop& loop_;
     bool stepped_ = false;        // the counter's step is behind in this round
     std::map<int, Poly> derived_; // values set earlier in the round, by variable
-};
-
-// The number of rounds of `while i rel bound` from i = start by `step`, or
-// nothing when the loop would not end by the bound.
-std::optional<uint64_t> Rounds(Relation rel, int64_t start, int64_t bound, int step) {
-    auto up = [&](int64_t last) -> uint64_t {
-        return start > last ? 0 : static_cast<uint64_t>(last) - static_cast<uint64_t>(start) + 1;
-    };
-    auto down = [&](int64_t last) -> uint64_t {
-        return start < last ? 0 : static_cast<uint64_t>(start) - static_cast<uint64_t>(last) + 1;
-    };
-    switch (rel) {
-    case Relation::Lt:
-        if (step != 1) return std::nullopt;
-        return bound == INT64_MIN ? 0 : up(bound - 1);
-    case Relation::Le:
-        if (step != 1 || bound == INT64_MAX) return std::nullopt; // it would wrap round
-        return up(bound);
-    case Relation::Gt:
-        if (step != -1) return std::nullopt;
-        return bound == INT64_MAX ? 0 : down(bound + 1);
-    case Relation::Ge:
-        if (step != -1 || bound == INT64_MIN) return std::nullopt;
-        return down(bound);
-    default: return std::nullopt;
-    }
-}
-
-Relation Mirror(Relation rel) {
-    switch (rel) {
-    case Relation::Lt: return Relation::Gt;
-    case Relation::Gt: return Relation::Lt;
-    case Relation::Le: return Relation::Ge;
-    case Relation::Ge: return Relation::Le;
-    default: return rel;
-    }
-}
-
-// The counter's step in the body: the one assignment `i := i + 1` (or - 1).
-std::optional<int> StepOf(const std::vector<Stmt>& body, int var) {
-    std::optional<int> step;
-    for (const Stmt& s : body) {
-        if (s.kind != StmtKind::Assign || s.var != var) continue;
-        if (step) return std::nullopt;
-        const Expr& e = *s.expr;
-        auto is_var = [&](const Expr& x) { return x.kind == ExprKind::Var && x.var == var; };
-        auto num = [](const Expr& x) {
-            return x.kind == ExprKind::Num ? std::optional<int64_t>(x.value) : std::nullopt;
-        };
-        std::optional<int64_t> c;
-        if (e.kind == ExprKind::Add && is_var(*e.lhs)) c = num(*e.rhs);
-        if (e.kind == ExprKind::Add && is_var(*e.rhs)) c = num(*e.lhs);
-        if (e.kind == ExprKind::Sub && is_var(*e.lhs) && num(*e.rhs)) {
-            int64_t k = *num(*e.rhs);
-            c = k == 1 ? -1 : k == -1 ? 1 : 0;
-        }
-        if (!c || (*c != 1 && *c != -1)) return std::nullopt;
-        step = static_cast<int>(*c);
-    }
-    return step;
-}
-
-std::optional<std::vector<Stmt>> CloseLoop(const Stmt& s, const Known& known, size_t var_count) {
-    const Condition& c = s.cond;
-    if (CanTrap(*c.lhs) || CanTrap(*c.rhs)) return std::nullopt;
-    std::vector<bool> assigned = Assigned(s.body, var_count);
-    for (bool counter_left : {true, false}) {
-        const Expr& counter = counter_left ? *c.lhs : *c.rhs;
-        const Expr& bound = counter_left ? *c.rhs : *c.lhs;
-        if (counter.kind != ExprKind::Var) continue;
-        Relation rel = counter_left ? c.rel : Mirror(c.rel);
-        std::optional<int64_t> limit;
-        if (bound.kind == ExprKind::Num) limit = bound.value;
-        if (bound.kind == ExprKind::Var && !assigned[static_cast<size_t>(bound.var)])
-            if (auto k = known.find(bound.var); k != known.end()) limit = k->second;
-        auto start = known.find(counter.var);
-        std::optional<int> step = StepOf(s.body, counter.var);
-        if (!limit || start == known.end() || !step) continue;
-        std::optional<uint64_t> rounds = Rounds(rel, start->second, *limit, *step);
-        if (!rounds) continue;
-        Loop loop{counter.var, start->second, *step, *rounds, assigned};
-        if (auto closed = Body(loop).Close(s.body)) return closed;
-    }
-    return std::nullopt;
-}
-
-// The value of `e` where the numbers in `known` are known, if it is a number.
-std::optional<int64_t> ValueOf(const Expr& e, const Known& known) {
-    if (e.kind == ExprKind::Num) return e.value;
-    if (e.kind == ExprKind::Var) {
-        auto k = known.find(e.var);
-        return k == known.end() ? std::nullopt : std::optional<int64_t>(k->second);
-    }
-    std::optional<int64_t> a = ValueOf(*e.lhs, known);
-    if (!a) return std::nullopt;
-    if (e.kind == ExprKind::Neg) return Arithmetic(ExprKind::Neg, *a, 0);
-    std::optional<int64_t> b = ValueOf(*e.rhs, known);
-    if (!b) return std::nullopt;
-    return Arithmetic(e.kind, *a, *b);
-}
-
-class Pass {
-  public:
-    explicit Pass(size_t var_count) : var_count_(var_count) {}
-
-    // Goes through the statements with what is known of the variables at
-    // each; `nested` for the statements of a loop's body.
-    void Block(std::vector<Stmt>& body, Known known, bool nested) {
-        for (size_t k = 0; k < body.size(); ++k) {
-            Stmt& s = body[k];
-            switch (s.kind) {
-            case StmtKind::Assign: Assign(s, known); break;
-            case StmtKind::Output: break;
-            case StmtKind::If:
-                Block(s.body, known, nested);
-                Block(s.else_body, known, nested);
-                Forget(s.body, known);
-                Forget(s.else_body, known);
-                break;
-            case StmtKind::While: {
-                Known inside = known;
-                Forget(s.body, inside);
-                Block(s.body, inside, true);
-                std::optional<std::vector<Stmt>> closed;
-                if (nested) closed = CloseLoop(s, known, var_count_);
-                if (!closed) {
-                    Forget(s.body, known);
-                    break;
-                }
-                size_t n = closed->size();
-                body.erase(body.begin() + static_cast<long>(k));
-                body.insert(body.begin() + static_cast<long>(k),
-                            std::make_move_iterator(closed->begin()),
-                            std::make_move_iterator(closed->end()));
-                for (size_t j = k; j < k + n; ++j) Assign(body[j], known);
-                k = k + n - 1; // the loop's place now holds its n statements (wraps for none)
-                break;
-            }
-            }
-        }
-    }
-
-  private:
-    static void Assign(const Stmt& s, Known& known) {
-        if (auto v = ValueOf(*s.expr, known))
-            known[s.var] = *v;
-        else
-            known.erase(s.var);
-    }
-
-    void Forget(const std::vector<Stmt>& body, Known& known) const {
-        std::vector<bool> assigned = Assigned(body, var_count_);
-        for (size_t v = 0; v < var_count_; ++v)
-            if (assigned[v]) known.erase(static_cast<int>(v));
-    }
-
-    size_t var_count_;
 };
 
 } // namespace
 
 void CloseCountedLoops(Program& program) {
-    Known known;
-    for (size_t v = 0; v < program.vars.size(); ++v) known[static_cast<int>(v)] = 0;
-    Pass(program.vars.size()).Block(program.body, known, false);
+    size_t var_count = program.vars.size();
+    RewriteNestedLoops(program, [&](const Stmt& s, const Known& known) {
+        std::optional<CountedLoop> loop = Counted(s, known, var_count);
+        return loop ? Body(*loop).Close(s.body) : std::nullopt;
+    });
 }
 
 } // namespace ternok::tools

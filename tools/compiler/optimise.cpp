@@ -12,6 +12,7 @@ Program Optimise(const Program& program) {
     p.end_line = program.end_line;
     SubstituteSetOnce(p);
     CloseCountedLoops(p);
+    UnrollShortLoops(p);
     HoistInvariants(p);
     FindRanges(p);
     return p;

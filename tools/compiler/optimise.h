@@ -6,6 +6,7 @@
 //
 //   set_once.cpp     variables given a constant once: their reads as numbers
 //   closed_form.cpp  counted loops inside loops that only sum: their final values
+//   unroll.cpp       short counted loops inside loops: their rounds written out
 //   hoist.cpp        parts of a loop that no round changes: computed before it
 //   ranges.cpp       the values each variable can hold where it is read
 #pragma once
@@ -22,6 +23,7 @@ Program Optimise(const Program& program);
 
 void SubstituteSetOnce(Program& program);
 void CloseCountedLoops(Program& program);
+void UnrollShortLoops(Program& program);
 void HoistInvariants(Program& program);
 void FindRanges(Program& program);
 

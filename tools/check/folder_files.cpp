@@ -84,12 +84,14 @@ FolderFiles ReadFolderFiles(const std::string& dir, const std::set<std::string>&
 }
 
 void CopyFolderFiles(const std::vector<FolderFile>& files, const std::string& folder) {
-    if (files.empty()) return;
-    // A copy that may be executed is not open here while another worker
-    // forks: the child would hold it open for writing until its exec, and
-    // starting the copy would fail with ETXTBSY.
-    std::lock_guard lock(ForkLock());
-    for (const FolderFile& file : files) WriteCopy(file, folder);
+    for (const FolderFile& file : files) {
+        // A copy that may be executed is not open here while another
+        // worker forks: the child would hold it open for writing until its
+        // exec, and starting the copy would fail with ETXTBSY.
+        std::unique_lock lock(ForkLock(), std::defer_lock);
+        if (file.mode & 0111) lock.lock();
+        WriteCopy(file, folder);
+    }
 }
 
 } // namespace ternok::check

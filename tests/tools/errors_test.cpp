@@ -241,34 +241,54 @@ TEST_P(Slips, StatusPlaceAndAdvice) {
 INSTANTIATE_TEST_SUITE_P(Tools, Slips, testing::ValuesIn(FaultyPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The row stands on a line of its own and the caret under the column the
-// head names, also after a comment on the line and far to the right.
-TEST(Diagnostic, CaretUnderTheFault) {
+// The row stands on a line of its own as the student typed it (capitals,
+// comments, Russian in them), and the caret under the column the head
+// names, in the tools' faults and the compiler's warnings alike.
+TEST(Diagnostic, TheRowAsTypedWithTheCaretUnderThePlace) {
     struct Case {
-        std::string row;
-        int col;
+        std::vector<std::string> rows;
+        int line, col;
     } cases[] = {
-        {"begin x := 1 y := 2 end", 14},
-        {"begin {comment} x := 1 y := 2 end", 24},
-        {"begin x := 1;" + std::string(45, ' ') + "y := 2 z := 3 end", 66},
-        {"begin x := 1;" + std::string(52, ' ') + "y := 2 z := 3", 73},
+        {{"begin x := 1 y := 2 end"}, 1, 14},
+        {{"BEGIN {comment} X := 1 Y := 2 END"}, 1, 24},
+        {{"begin", "  x := 1 { первый } y := 2", "end"}, 2, 21},
+        {{"begin { a comment", "  over rows } X := 1 Y := 2", "end"}, 2, 22},
+        {{"begin x := 1; { in { nested? } }", "end"}, 1, 32},
+        {{"Begin { Сумма }", "  S := Summ + 1", "End"}, 2, 8},
+        {{"begin x := 1;" + std::string(45, ' ') + "y := 2 z := 3 end"}, 1, 66},
+        {{"begin x := 1;" + std::string(52, ' ') + "y := 2 z := 3"}, 1, 73},
     };
     for (const Case& c : cases) {
         Workdir dir;
-        CompileResult r = dir.Compile({c.row});
+        CompileResult r = dir.Compile(c.rows);
         std::vector<std::string> lines = Lines(r.result.out);
         ASSERT_GE(lines.size(), 3u) << r.result.out;
         std::optional<Head> head = ParseHead(lines[0]);
         ASSERT_TRUE(head) << lines[0];
+        EXPECT_EQ(head->line, c.line) << r.result.out;
         EXPECT_EQ(head->col, c.col) << r.result.out;
-        // The row is ASCII here, so its columns and bytes agree.
+        std::string typed = c.rows[static_cast<size_t>(c.line - 1)];
+        EXPECT_EQ(lines[1], typed.substr(0, typed.find_last_not_of(' ') + 1)) << r.result.out;
         size_t caret = lines[2].find('^');
         ASSERT_NE(caret, std::string::npos);
-        size_t column = static_cast<size_t>(Columns(lines[2].substr(0, caret)));
-        ASSERT_LT(column, lines[1].size()) << r.result.out;
-        EXPECT_EQ(lines[1][column], c.row[static_cast<size_t>(c.col - 1)]) << r.result.out;
+        EXPECT_EQ(Columns(lines[2].substr(0, caret)), c.col - 1) << r.result.out;
         for (const std::string& line : lines) EXPECT_LT(Columns(line), 80) << line;
     }
+}
+
+// A ProgText.tmp that is not the text translated (the tools run by hand, a
+// phase of one's own between them) is not shown: the row is the line the
+// tool read, comments blanked.
+TEST(Diagnostic, AnotherTextBesideShowsTheLineRead) {
+    Workdir dir;
+    ASSERT_TRUE(dir.Scanned({"begin x := 1 { first } y := 2 end"}));
+    dir.WriteProgram({"begin x := 1 { second } y := 2 end"});
+    dir.Write("FileName.tmp", "Zero.com");
+    RunResult r = dir.Tool("compiler.exe");
+    EXPECT_EQ(r.status, 249);
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[1], "begin x := 1 " + std::string(9, ' ') + " y := 2 end");
 }
 
 // A row wider than the screen (a hand-made token file can hold one) is cut

@@ -6,6 +6,7 @@
 #include "common/diag.h"
 #include "common/files.h"
 #include "common/internal_error.h"
+#include "common/program_text.h"
 #include "common/status.h"
 #include "common/tokens.h"
 #include "compiler/codegen.h"
@@ -34,11 +35,14 @@ constexpr size_t CompilerStack = 8 * 1024 * 1024;
 TokenFile ReadTokens() {
     auto file = ParseTokenFile(ReadInputOrFail(Tokens, TokensLimit));
     if (!file) Fail(DoesNotFit, "Файл Phase02.tmp не в том виде, что пишет scaner.exe.");
-    if (static_cast<int>(file->tokens.size()) > MaxTokens) {
-        const Token& t = file->tokens[MaxTokens];
-        FailAt(TooManyTokens, file->lines, {t.line, t.col}, "лексем более 500");
-    }
     return std::move(*file);
+}
+
+// Only a hand-made token file can hold more than the scanner lets through.
+void NotTooManyTokens(const TokenFile& file, const std::vector<std::string>& rows) {
+    if (static_cast<int>(file.tokens.size()) <= MaxTokens) return;
+    const Token& t = file.tokens[MaxTokens];
+    FailAt(TooManyTokens, rows, {t.line, t.col}, "лексем более 500");
 }
 
 std::string ReadExecutableName() {
@@ -77,15 +81,17 @@ void WriteSourceText(const std::string& name, const std::vector<std::string>& ro
 int Compile(int argc, char** argv) {
     Options options = ParseOptions(argc, argv);
     TokenFile tokens = ReadTokens();
+    std::vector<std::string> typed = TypedRows(tokens.lines);
+    NotTooManyTokens(tokens, typed);
     std::string name = ReadExecutableName();
-    Program program = ParseProgram(tokens);
+    Program program = ParseProgram(tokens, typed);
     MachineCode code =
         options.plain ? GeneratePlainCode(program, DataAddr) : GenerateCode(program, DataAddr);
     // The mode is set explicitly, whatever the umask. The longest text around
     // the name leaves it 46 columns of a line.
     std::string text_name = DebugTextName(name);
     WriteOutputOrFail(name, BuildElf(code, DebugSource(text_name)), 0755, NameForMessage(name, 46));
-    std::vector<std::string> rows = SourceRows(tokens);
+    std::vector<std::string> rows = SourceRows(typed);
     WriteSourceText(text_name, rows);
     if (options.listing) {
         std::string listing = ListingName(name);
@@ -94,7 +100,7 @@ int Compile(int argc, char** argv) {
     }
     // Only once the executable stands, so that a failure is never pushed
     // down the screen by them.
-    std::fputs(NeverAssignedWarnings(program, tokens.lines).c_str(), stdout);
+    std::fputs(NeverAssignedWarnings(program, typed).c_str(), stdout);
     return 0;
 }
 

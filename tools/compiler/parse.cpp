@@ -83,9 +83,10 @@ std::string Unclosed(std::string_view closer, const Token& opener) {
 }
 
 struct Parser {
-    explicit Parser(const TokenFile& f) : file(f) {}
+    Parser(const TokenFile& f, const std::vector<std::string>& r) : file(f), rows(r) {}
 
     const TokenFile& file;
+    const std::vector<std::string>& rows; // as the messages show them
     size_t pos = 0;
     std::optional<Kind> in_condition; // while the left side of a condition is read
     Program program;
@@ -106,8 +107,8 @@ struct Parser {
     }
 
     [[noreturn]] void Error(int code, std::string_view what) const {
-        if (auto habit = Habit()) FailAt(NoOperand, file.lines, Here(), *habit);
-        FailAt(code, file.lines, Here(), what);
+        if (auto habit = Habit()) FailAt(NoOperand, rows, Here(), *habit);
+        FailAt(code, rows, Here(), what);
     }
 
     // A number written straight before a name, as in 2x: whatever the
@@ -148,7 +149,7 @@ struct Parser {
         const Token* t = Peek();
         if (!t || pos == 0 || file.tokens[pos - 1].line == t->line) Error(code, what);
         const Token& before = file.tokens[pos - 1];
-        FailAt(code, file.lines, {before.line, before.col + TokenWidth(before)}, what);
+        FailAt(code, rows, {before.line, before.col + TokenWidth(before)}, what);
     }
 
     void Expect(Kind k, int code, std::string_view what) {
@@ -396,6 +397,8 @@ struct Parser {
 
 } // namespace
 
-Program ParseProgram(const TokenFile& file) { return Parser(file).Parse(); }
+Program ParseProgram(const TokenFile& file, const std::vector<std::string>& rows) {
+    return Parser(file, rows).Parse();
+}
 
 } // namespace ternok::tools

@@ -2,11 +2,15 @@
 // with its place and ends the compiler with its status.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "common/tokens.h"
 #include "compiler/ast.h"
 
 namespace ternok::tools {
 
-Program ParseProgram(const TokenFile& file);
+// `rows` are the rows a message shows (TypedRows), row N for line N.
+Program ParseProgram(const TokenFile& file, const std::vector<std::string>& rows);
 
 } // namespace ternok::tools

@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "common/tokens.h"
 #include "compiler/dwarf.h"
 
 namespace ternok::tools {
 
-// The rows of "ProgText.tmp" when it holds the text that was compiled (its
-// rows fold to the lines in the token file); the token file's lines when it
-// does not, or when it cannot be read.
-std::vector<std::string> SourceRows(const TokenFile& tokens);
+// The rows as typed (`TypedRows`, common/program_text.h) in UTF-8, trailing
+// blanks off.
+std::vector<std::string> SourceRows(const std::vector<std::string>& typed);
 
 // "Summa.com.txt" for "Summa.com".
 std::string DebugTextName(const std::string& executable);

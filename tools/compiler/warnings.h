@@ -13,7 +13,7 @@ namespace ternok::tools {
 
 // Each such name at the place where it is first read, in the order of the
 // text, as a few lines under 80 columns; empty when there is none. `lines`
-// are the program's lines (CP866).
+// are the rows a message shows (CP866, TypedRows).
 std::string NeverAssignedWarnings(const Program& program, const std::vector<std::string>& lines);
 
 } // namespace ternok::tools

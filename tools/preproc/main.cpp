@@ -7,18 +7,14 @@
 #include "common/diag.h"
 #include "common/files.h"
 #include "common/internal_error.h"
+#include "common/program_text.h"
 #include "common/status.h"
-#include "preproc/preproc.h"
 
 using namespace ternok::tools;
 
 namespace {
 
-constexpr const char* Input = "ProgText.tmp";
 constexpr const char* Output = "Phase01.tmp";
-// Far more than the 108 records of 80 bytes, so that a slightly malformed file
-// is still judged by its rows.
-constexpr size_t InputLimit = 64 * 1024;
 
 constexpr std::string_view Help =
     "preproc.exe: ProgText.tmp -> Phase01.tmp.\n"
@@ -34,7 +30,7 @@ constexpr std::string_view Help =
     "(ничего не записано); 70 - внутренняя ошибка preproc.exe.\n";
 
 std::vector<std::string> ReadRows() {
-    std::string data = ReadInputOrFail(Input, InputLimit);
+    std::string data = ReadInputOrFail(ProgramTextName, ProgramTextLimit);
     std::vector<std::string> rows;
     switch (SplitRecords(data, rows)) {
     case SplitError::None: return rows;

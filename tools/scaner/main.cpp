@@ -3,6 +3,7 @@
 #include "common/diag.h"
 #include "common/files.h"
 #include "common/internal_error.h"
+#include "common/program_text.h"
 #include "common/split.h"
 #include "common/status.h"
 #include "common/tokens.h"
@@ -52,7 +53,7 @@ int ScanFile(int argc, char** argv) {
     file.lines = ReadLines();
     ScanResult scanned = Scan(file.lines);
     if (scanned.error)
-        FailAt(scanned.error->code, file.lines, scanned.error->at, scanned.error->what);
+        FailAt(scanned.error->code, TypedRows(file.lines), scanned.error->at, scanned.error->what);
     file.tokens = std::move(scanned.tokens);
     WriteOutputOrFail(Output, WriteTokenFile(file), DefaultFileMode(), Output);
     return 0;

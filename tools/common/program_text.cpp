@@ -1,5 +1,6 @@
-#include "preproc/preproc.h"
+#include "common/program_text.h"
 
+#include "common/files.h"
 #include "common/split.h"
 #include "common/status.h"
 
@@ -39,6 +40,18 @@ void FoldAndTrim(std::vector<std::string>& rows) {
             if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
         row.erase(row.find_last_not_of(' ') + 1);
     }
+}
+
+std::vector<std::string> TypedRows(const std::vector<std::string>& lines) {
+    std::string data;
+    std::vector<std::string> rows;
+    if (ReadWholeFile(ProgramTextName, ProgramTextLimit, data) != ReadResult::Ok ||
+        SplitRecords(data, rows) != SplitError::None)
+        return lines;
+    std::vector<std::string> folded = rows;
+    if (BlankComments(folded)) return lines;
+    FoldAndTrim(folded);
+    return folded == lines ? rows : lines;
 }
 
 } // namespace ternok::tools

@@ -18,11 +18,12 @@ constexpr const char* Comp = "compiler.exe";
 
 struct Slip {
     const char* name;
-    const char* tool; // the tool that finds the fault
-    int code;         // as the environment reads it
-    int line, col;    // the place the diagnostic names
-    const char* says; // words the message holds
-    std::string text; // the program, its rows ended by "\n"
+    const char* tool;  // the tool that finds the fault
+    int code;          // as the environment reads it
+    int line, col;     // the place the diagnostic names
+    const char* says;  // words the message holds
+    std::string text;  // the program, its rows ended by "\n"
+    bool utf8 = false; // the text saved as UTF-8 by another editor, not CP866
 };
 
 void PrintTo(const Slip& c, std::ostream* os) { *os << c.name; }
@@ -59,7 +60,10 @@ const Slip FaultyPrograms[] = {
     {"TextEndsBeforeEnd", Comp, 246, 3, 12, "отсутствует end", "begin\n  x := 1;\n  output(x)"},
     {"WrongCloserAtTop", Comp, 246, 3, 1, "отсутствует end", "begin\n  x := 1\nod"},
     {"TextAfterEnd", Comp, 247, 4, 1, "не заканчивается на end", "begin\n  x := 1\nend\noutput(x)"},
-    {"SemicolonAfterEnd", Comp, 247, 1, 17, "не заканчивается на end", "begin x := 1 end;"},
+    {"SemicolonAfterEnd", Comp, 247, 1, 17, "кончается на end, ; после него не нужна",
+     "begin x := 1 end;"},
+    {"SemicolonAndMoreAfterEnd", Comp, 247, 1, 17, "не заканчивается на end",
+     "begin x := 1 end; x := 2 end"},
     // What may follow a statement.
     {"NoSemicolon", Comp, 249, 2, 9, "ожидается ; или end", "begin\n  x := 1\n  y := 2\nend"},
     {"NoSemicolonBeforeOutput", Comp, 249, 1, 14, "ожидается ; или end",
@@ -77,6 +81,9 @@ const Slip FaultyPrograms[] = {
     {"NumberAssignedTo", Comp, 250, 2, 3, "присваивание начинается с имени",
      "begin\n  5 := x\nend"},
     {"OperatorStartsStatement", Comp, 244, 1, 7, "не может начаться оператор", "begin + x end"},
+    {"IncrementAsInC", Comp, 250, 1, 8, "++ нет: пишется x := x + 1", "begin x++ end"},
+    {"CompoundAssignment", Comp, 250, 2, 7, "+= нет: пишется sum := sum + i",
+     "begin\n  sum += i\nend"},
     {"OutputWithoutOpen", Comp, 251, 2, 10, "отсутствует символ ( в output",
      "begin\n  output 5\nend"},
     {"OutputWithoutClose", Comp, 252, 2, 11, "отсутствует символ ) в output",
@@ -88,6 +95,12 @@ const Slip FaultyPrograms[] = {
     {"ExpressionWithoutClose", Comp, 255, 2, 18, "отсутствует символ )",
      "begin\n  x := (1 + 2 * 3;\nend"},
     {"MissingOperand", Comp, 243, 2, 12, "ожидается число, имя или (", "begin\n  x := 1 + ;\nend"},
+    {"UnaryPlus", Comp, 243, 1, 12, "унарного плюса нет", "begin x := +1 end"},
+    {"ParenWithoutOpen", Comp, 243, 1, 14, ") без открывающей (", "begin x := 1 ) end"},
+    {"ParenWithoutOpenOnTheNextRow", Comp, 243, 3, 6, ") без открывающей (",
+     "begin\n  output((x + 1)\n    ))\nend"},
+    {"ParenWithoutOpenInCondition", Comp, 243, 1, 15, ") без открывающей (",
+     "begin if x > 1) then output(1) fi end"},
     {"EmptyParentheses", Comp, 243, 2, 10, "ожидается число, имя или (", "begin\n  output()\nend"},
     {"ConditionWithoutComparison", Comp, 256, 2, 8, "неверная операция сравнения",
      "begin\n  if x then x := 1 fi\nend"},
@@ -101,10 +114,23 @@ const Slip FaultyPrograms[] = {
     {"ConditionInBracketsUnclosed", Comp, 256, 1, 13, "без скобок", "begin if (x < 1 then fi end"},
     {"WhileConditionInBrackets", Comp, 256, 1, 20, "while a < b do",
      "begin while (x + 1 > 1) do x := 1 od end"},
+    {"LessOrEqualReversed", Comp, 243, 1, 13,
+     "меньше или равно пишется <=", "begin if x =< 1 then output(1) fi end"},
+    {"GreaterOrEqualReversed", Comp, 243, 1, 16,
+     "больше или равно пишется >=", "begin while x => 1 do x := x - 1 od end"},
     {"NotEqualsAsInC", Scan, 240, 1, 12, "не равно пишется <>",
      "begin if x != 1 then output(1) fi end"},
     {"NumberBeforeName", Comp, 243, 1, 13, "нужен знак, 2 * x", "begin x := 2x end"},
     {"NumberBeforeNameInOutput", Comp, 243, 1, 16, "нужен знак, 10 * y", "begin output(10y) end"},
+    {"Hexadecimal", Comp, 243, 1, 13, "только десятичными цифрами", "begin x := 0x1F end"},
+    {"Exponent", Comp, 243, 1, 13, "только десятичными цифрами", "begin x := 1e3 end"},
+    {"NegativeExponent", Comp, 243, 1, 13, "только десятичными цифрами", "begin x := 1e-3 end"},
+    {"PrintAsInOtherLanguages", Comp, 250, 2, 3, "print в языке нет: вывод пишется output(...)",
+     "begin\n  print(1)\nend"},
+    {"WritelnWithoutBrackets", Comp, 250, 1, 7, "writeln в языке нет", "begin writeln x end"},
+    {"Declaration", Comp, 250, 2, 3, "переменные не объявляются: сразу x := ...",
+     "begin\n  int x;\n  x := 1\nend"},
+    {"DeclarationOfTwo", Scan, 240, 2, 8, "запятой в языке нет", "begin\n  int x, y;\nend"},
     {"AndInIf", Comp, 256, 1, 16, "and и or нет", "begin if x > 1 and x < 5 then output(1) fi end"},
     {"OrInWhile", Comp, 256, 1, 19, "and и or нет", "begin while x > 1 or x < 5 do x := 1 od end"},
     {"AndForAComparison", Comp, 256, 1, 12, "and и or нет",
@@ -133,6 +159,16 @@ const Slip FaultyPrograms[] = {
      "begin if x < 1 then x := 1 esle x := 2 fi end"},
     {"FiMisspeltAtRow108", Comp, 258, 108, 22, "может быть, fi?",
      AtRow108("if x < 1 then x := 1 fii end")},
+    // Closers written backwards, said with the status of the closer missing.
+    {"DoForOd", Comp, 254, 4, 3, "do вместо od? цикл закрывает od",
+     "begin\n  while x < 3 do\n    x := x + 1\n  do\nend"},
+    {"DoForOdAfterSemicolon", Comp, 254, 3, 32, "do вместо od?",
+     "begin\n  while a < 3 do\n    while b < 3 do b := b + 1; do;\n    a := a + 1\n  od\nend"},
+    {"IfForFiAfterElse", Comp, 258, 3, 3, "if вместо fi? if закрывает fi",
+     "begin\n  if x < 3 then x := 1 else x := 2\n  if\nend"},
+    {"IfForFiAtRow108", Comp, 258, 108, 22, "if вместо fi?",
+     AtRow108("if x < 1 then x := 1 if end")},
+    {"OdForDo", Comp, 253, 1, 19, "od вместо do?", "begin while x < 3 od x := x + 1 od end"},
     // Keywords written as names.
     {"KeywordAssignedTo", Comp, 250, 2, 3, "do: ключевое слово", "begin x := 1;\n  do := 2 end"},
     {"CloserAssignedToInLoop", Comp, 250, 2, 5, "od: ключевое слово",
@@ -179,9 +215,18 @@ const Slip FaultyPrograms[] = {
      "begin\n  countж := 1\nend"},
     {"RussianLetterAtRow108", Scan, 240, 108, 1, "русская буква и (код 168)",
      AtRow108("икс := 1 end")},
+    // A text typed in another editor, in UTF-8: each Russian letter is two
+    // bytes, which the editor shows as two characters.
+    {"Utf8RussianLetter", Scan, 240, 3, 3,
+     "русская буква х в UTF-8: файл набран в другом редакторе",
+     "{ Сумма }\nbegin\n  х := 1;\n  output(х)\nend", true},
+    {"Utf8RussianLetterInANameAtRow108", Scan, 240, 108, 6, "буква ж в UTF-8",
+     AtRow108("countж := 1 end"), true},
     // Numbers, comments and the number of tokens.
     {"NumberTooLarge", Scan, 241, 2, 8, "число больше 9223372036854775807",
      "begin\n  x := 9223372036854775808\nend"},
+    {"SmallestNumber", Scan, 241, 1, 15, "наименьшее число пишется -9223372036854775807 - 1",
+     "begin output(-9223372036854775808) end"},
     {"UnclosedComment", Pre, 242, 2, 3, "комментарий { не закрыт",
      "begin\n  { no end\n  x := 1\nend"},
 };
@@ -219,7 +264,11 @@ class Slips : public testing::TestWithParam<Slip> {};
 TEST_P(Slips, StatusPlaceAndAdvice) {
     const Slip& c = GetParam();
     Workdir dir;
-    CompileResult r = dir.Compile(RowsOf(c.text));
+    if (c.utf8)
+        dir.WriteProgramBytes(RowsOf(c.text));
+    else
+        dir.WriteProgram(RowsOf(c.text));
+    CompileResult r = dir.Compile();
     EXPECT_EQ(r.failed, c.tool);
     EXPECT_EQ(r.result.signal, 0);
     EXPECT_EQ(r.result.status, c.code > 255 ? c.code - 255 : c.code);

@@ -108,7 +108,16 @@ TEST(Fuzz, RandomTokenSequences) {
                                         "}",
                                         "{c}",
                                         "#",
-                                        "ж"};
+                                        "ж",
+                                        ",",
+                                        "print",
+                                        "int",
+                                        "x++",
+                                        "x+=",
+                                        "0x1F",
+                                        "1e-3",
+                                        "-9223372036854775808",
+                                        "a_name_long_enough_to_be_cut_twice"};
     Rng rng(20240501);
     for (int round = 0; round < 150; ++round) {
         std::vector<std::string> words;

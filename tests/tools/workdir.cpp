@@ -131,10 +131,15 @@ void Workdir::FillUp() const {
 }
 
 void Workdir::WriteProgram(const std::vector<std::string>& rows) const {
+    std::vector<std::string> cp866;
+    for (const std::string& row : rows) cp866.push_back(ToCp866(row));
+    WriteProgramBytes(cp866);
+}
+
+void Workdir::WriteProgramBytes(const std::vector<std::string>& rows) const {
     std::string file;
-    for (const std::string& row : rows) {
-        std::string bytes = ToCp866(row);
-        if (bytes.size() > 78) ADD_FAILURE() << "a test row longer than 78 columns: " << row;
+    for (std::string bytes : rows) {
+        if (bytes.size() > 78) ADD_FAILURE() << "a test row longer than 78 bytes: " << bytes;
         bytes.resize(78, ' ');
         file += bytes + "\n\r";
     }

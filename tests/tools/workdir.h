@@ -70,6 +70,8 @@ class Workdir {
     // "ProgText.tmp" as the environment writes it: each row (UTF-8 in the test,
     // CP866 in the file) padded to 78 bytes, then LF and CR.
     void WriteProgram(const std::vector<std::string>& rows) const;
+    // The same with the rows' bytes as they are (a text saved in UTF-8).
+    void WriteProgramBytes(const std::vector<std::string>& rows) const;
 
     // Runs `exe` with `args` in this directory. A program still running
     // after half a minute is killed (SIGALRM), so a hang fails the test.

@@ -48,5 +48,8 @@ constexpr int TranslatorFault = 70;
 constexpr int MaxRows = 108;
 constexpr int RowWidth = 78;
 constexpr int MaxTokens = 500;
+// What the scanner says of the token past them (and the compiler, of a
+// hand-made token file).
+constexpr const char* TooManyTokensWhat = "лексем более 500, комментарии не в счёт";
 
 } // namespace ternok::tools

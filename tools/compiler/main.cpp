@@ -42,7 +42,7 @@ TokenFile ReadTokens() {
 void NotTooManyTokens(const TokenFile& file, const std::vector<std::string>& rows) {
     if (static_cast<int>(file.tokens.size()) <= MaxTokens) return;
     const Token& t = file.tokens[MaxTokens];
-    FailAt(TooManyTokens, rows, {t.line, t.col}, "лексем более 500");
+    FailAt(TooManyTokens, rows, {t.line, t.col}, TooManyTokensWhat);
 }
 
 std::string ReadExecutableName() {

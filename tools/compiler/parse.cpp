@@ -61,6 +61,43 @@ ExprPtr Binary(ExprKind kind, const Token& op, ExprPtr lhs, ExprPtr rhs) {
 
 // ---- Parser ----
 
+// Names are cut to this many columns where a message repeats them.
+constexpr int ShownName = 12;
+
+bool IsOperand(Kind k) { return k == Kind::Name || k == Kind::Number || k == Kind::LParen; }
+
+bool IsArithmetic(Kind k) {
+    return k == Kind::Plus || k == Kind::Minus || k == Kind::Star || k == Kind::Slash;
+}
+
+// The words other languages print with.
+bool IsOutputWord(std::string_view name) {
+    for (std::string_view word : {"print", "println", "printf", "write", "writeln", "puts", "cout"})
+        if (name == word) return true;
+    return false;
+}
+
+bool AllOf(std::string_view text, std::string_view chars) {
+    return !text.empty() && text.find_first_not_of(chars) == std::string_view::npos;
+}
+
+// A number in a notation the language lacks, which the scanner cuts into a
+// number and a name: 0x1f, 0b101, 1e3, and 1e-3 (the name e, then a sign
+// and digits, all adjacent).
+bool IsOtherNotation(const Token& number, const Token& name, const Token* sign,
+                     const Token* digits) {
+    std::string_view n = name.text;
+    if (number.text == "0" && n.size() > 1 && n[0] == 'x')
+        return AllOf(n.substr(1), "0123456789abcdef");
+    if (number.text == "0" && n.size() > 1 && n[0] == 'b') return AllOf(n.substr(1), "01");
+    if (n == "e")
+        return sign && digits && (sign->kind == Kind::Plus || sign->kind == Kind::Minus) &&
+               digits->kind == Kind::Number && sign->line == name.line &&
+               sign->col == name.col + 1 && digits->line == name.line &&
+               digits->col == name.col + 2;
+    return n[0] == 'e' && AllOf(n.substr(1), "0123456789");
+}
+
 bool IsCloser(Kind k) {
     return k == Kind::End || k == Kind::Od || k == Kind::Fi || k == Kind::Else;
 }
@@ -93,9 +130,11 @@ struct Parser {
     std::map<std::string, int> var_index;
 
     const Token* Peek() const { return pos < file.tokens.size() ? &file.tokens[pos] : nullptr; }
-    const Token* Next() const {
-        return pos + 1 < file.tokens.size() ? &file.tokens[pos + 1] : nullptr;
+    // The token `n` after the current one.
+    const Token* Ahead(size_t n) const {
+        return pos + n < file.tokens.size() ? &file.tokens[pos + n] : nullptr;
     }
+    const Token* Next() const { return Ahead(1); }
     bool At(Kind k) const { return Peek() && Peek()->kind == k; }
 
     // The current token, or just past the last one when the text has ended.
@@ -111,19 +150,34 @@ struct Parser {
         FailAt(code, rows, Here(), what);
     }
 
-    // A number written straight before a name, as in 2x: whatever the
-    // parser expected there, the student left out an operator, and the
-    // expression is not complete.
+    // Faults of an expression that the parser meets wherever it expected
+    // something else, and that are said as what they are: a number written
+    // straight before a name, as in 2x (an operator left out, or a number in
+    // another notation, 0x10 or 1e3), and a ) that closes no (.
     std::optional<std::string> Habit() const {
         const Token* t = Peek();
+        if (t && t->kind == Kind::RParen && OpenParens() == 0) return ") без открывающей (";
         if (!t || pos == 0 || t->kind != Kind::Name) return std::nullopt;
         const Token& before = file.tokens[pos - 1];
         if (before.kind != Kind::Number || before.line != t->line ||
             before.col + TokenWidth(before) != t->col)
             return std::nullopt;
+        if (IsOtherNotation(before, *t, Next(), Ahead(2)))
+            return "числа пишутся только десятичными цифрами, без 0x и e";
         if (before.text.size() + t->text.size() > 12)
             return "число и имя подряд: нужен знак операции";
         return "число и имя подряд: нужен знак, " + before.text + " * " + t->text;
+    }
+
+    // The brackets opened before the current token and not yet closed: the
+    // parser has taken every token before it, each ( with its ).
+    int OpenParens() const {
+        int open = 0;
+        for (size_t i = 0; i < pos; ++i)
+            open += file.tokens[i].kind == Kind::LParen   ? 1
+                    : file.tokens[i].kind == Kind::RParen ? -1
+                                                          : 0;
+        return open;
     }
 
     bool AtWord(std::string_view word) const { return At(Kind::Name) && Peek()->text == word; }
@@ -147,7 +201,7 @@ struct Parser {
     // where the student has to type it.
     [[noreturn]] void Missing(int code, std::string_view what) const {
         const Token* t = Peek();
-        if (!t || pos == 0 || file.tokens[pos - 1].line == t->line) Error(code, what);
+        if (!t || pos == 0 || file.tokens[pos - 1].line == t->line || Habit()) Error(code, what);
         const Token& before = file.tokens[pos - 1];
         FailAt(code, rows, {before.line, before.col + TokenWidth(before)}, what);
     }
@@ -201,6 +255,8 @@ struct Parser {
 
     // unary = "-" unary | primary
     ExprPtr Unary() {
+        if (At(Kind::Plus) && Next() && IsOperand(Next()->kind))
+            Error(NoOperand, "унарного плюса нет: пишут без +");
         if (!At(Kind::Minus)) return Primary();
         ++pos;
         return Neg(Unary());
@@ -254,6 +310,8 @@ struct Parser {
         ++pos;
         if (c.rel == Relation::Eq && At(Kind::Eq))
             Error(NoOperand, "сравнение пишется одним знаком =");
+        if (c.rel == Relation::Eq && At(Kind::Lt)) Error(NoOperand, "меньше или равно пишется <=");
+        if (c.rel == Relation::Eq && At(Kind::Gt)) Error(NoOperand, "больше или равно пишется >=");
         c.rhs = Expression();
         return c;
     }
@@ -279,12 +337,17 @@ struct Parser {
         }
     }
 
-    // A misspelt closer of the block where one may stand.
+    // A misspelt closer of the block, or a keyword written backwards for it
+    // (do for od), where one may stand.
     void NoClosingSlip(const BlockRule& rule) const {
-        if (!At(Kind::Name)) return;
-        for (Kind closer : rule.closers)
-            if (SlipFor(Peek()->text, Next(), {closer}))
+        const Token* t = Peek();
+        if (!t) return;
+        for (Kind closer : rule.closers) {
+            if (t->kind == Kind::Name && SlipFor(t->text, Next(), {closer}))
                 Error(rule.CodeFor(closer), SlipMessage(closer));
+            if (Backwards(t->kind, Next(), closer))
+                Error(rule.CodeFor(closer), BackwardsMessage(t->kind, closer));
+        }
     }
 
     // Where a statement may start, the slips that are said as what the
@@ -296,7 +359,7 @@ struct Parser {
         bool assigns = Next() && Next()->kind == Kind::Assign;
         if (IsKeyword(t->kind) && assigns) Error(BadStatement, KeywordAsName(t->kind));
         if (t->kind == Kind::Begin) Error(NotAStatement, rule.no_begin);
-        if (t->kind != Kind::Name || assigns) return;
+        if (assigns) return;
         NoSlip({Kind::Output, Kind::While, Kind::If}, BadStatement);
         NoClosingSlip(rule);
     }
@@ -313,9 +376,11 @@ struct Parser {
         s.line = t->line;
         switch (t->kind) {
         case Kind::Name:
+            NoOtherStatement();
             ++pos;
             s.kind = StmtKind::Assign;
             s.var = Variable(t->text);
+            NoCompoundAssignment(*t);
             Expect(Kind::Assign, BadStatement, "неверное присваивание: нужно :=");
             s.expr = Expression();
             break;
@@ -339,12 +404,48 @@ struct Parser {
         body.push_back(std::move(s));
     }
 
+    // A name that starts a statement and is not assigned to: a statement of
+    // another language, said as this one writes it. Its place is the name.
+    void NoOtherStatement() const {
+        const Token& name = *Peek();
+        const Token* next = Next();
+        if (next && next->kind == Kind::Assign) return;
+        if (IsOutputWord(name.text) || (next && next->kind == Kind::LParen))
+            Error(BadStatement,
+                  NameForMessage(name.text, ShownName) + " в языке нет: вывод пишется output(...)");
+        if (next && next->kind == Kind::Name)
+            Error(BadStatement, "переменные не объявляются: сразу " +
+                                    NameForMessage(next->text, ShownName) + " := ...");
+    }
+
+    // x++ and x += 1, at the operator.
+    void NoCompoundAssignment(const Token& name) const {
+        const Token* op = Peek();
+        const Token* second = Next();
+        if (!op || !second || !IsArithmetic(op->kind)) return;
+        bool twice =
+            second->kind == op->kind && (op->kind == Kind::Plus || op->kind == Kind::Minus);
+        if (!twice && second->kind != Kind::Eq) return;
+        std::string sign(KindWord(op->kind));
+        std::string operand = "1";
+        if (!twice) {
+            const Token* value = Ahead(2);
+            bool plain = value && (value->kind == Kind::Name || value->kind == Kind::Number);
+            operand = plain ? NameForMessage(value->text, ShownName) : "...";
+        }
+        std::string x = NameForMessage(name.text, ShownName);
+        Error(BadStatement, sign + (twice ? sign : "=") + " нет: пишется " + x + " := " + x + " " +
+                                sign + " " + operand);
+    }
+
     void While(Stmt& s) {
         const Token& opener = file.tokens[pos++];
         s.kind = StmtKind::While;
         s.cond = Cond(Kind::While);
         NoConnective();
         NoSlip({Kind::Do}, NoDo);
+        if (Peek() && Backwards(Peek()->kind, Next(), Kind::Do))
+            Error(NoDo, BackwardsMessage(Peek()->kind, Kind::Do));
         Expect(Kind::Do, NoDo, "отсутствует do в цикле while");
         s.body = Block({{Kind::Od},
                         NoOd,
@@ -377,6 +478,13 @@ struct Parser {
         ++pos;
     }
 
+    bool OnlySemicolonsLeft() const {
+        if (!Peek()) return false;
+        for (size_t i = pos; i < file.tokens.size(); ++i)
+            if (file.tokens[i].kind != Kind::Semicolon) return false;
+        return true;
+    }
+
     // program = "begin" block "end"
     Program Parse() {
         if (file.tokens.empty()) Error(NoBegin, "текст пуст: отсутствует begin");
@@ -390,6 +498,8 @@ struct Parser {
                               "begin стоит только в начале программы"});
         program.end_line = Peek()->line;
         ++pos;
+        if (OnlySemicolonsLeft())
+            Error(NotEndingOnEnd, "программа кончается на end, ; после него не нужна");
         if (Peek()) Error(NotEndingOnEnd, "программа не заканчивается на end");
         return std::move(program);
     }

@@ -58,6 +58,23 @@ std::optional<Kind> SlipFor(std::string_view name, const Token* next,
     return std::nullopt;
 }
 
+bool Backwards(Kind written, const Token* next, Kind keyword) {
+    std::string_view word = KindWord(keyword), other = KindWord(written);
+    return IsKeyword(written) && written != keyword &&
+           std::equal(word.rbegin(), word.rend(), other.begin(), other.end()) &&
+           MayFollow(keyword, next);
+}
+
+std::string BackwardsMessage(Kind written, Kind keyword) {
+    std::string head = std::string(KindWord(written)) + " вместо " + std::string(KindWord(keyword));
+    switch (keyword) {
+    case Kind::Od: return head + "? цикл закрывает od";
+    case Kind::Fi: return head + "? if закрывает fi";
+    case Kind::Do: return head + "? тело цикла открывает do";
+    default: return head + "?";
+    }
+}
+
 bool IsKeyword(Kind kind) { return KeywordKind(KindWord(kind)).has_value(); }
 
 bool FollowsOperand(const Token* next) {

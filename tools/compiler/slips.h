@@ -1,5 +1,6 @@
 // Slips of the pen the parser says as what the student meant: a name that
-// is a misspelt keyword, and a keyword written where a name should stand.
+// is a misspelt keyword, a keyword written backwards for another (do for
+// od), and a keyword written where a name should stand.
 #pragma once
 
 #include <initializer_list>
@@ -19,6 +20,13 @@ bool OneSlipApart(std::string_view a, std::string_view b);
 // something that may follow that keyword.
 std::optional<Kind> SlipFor(std::string_view name, const Token* next,
                             std::initializer_list<Kind> keywords);
+
+// Whether `written` is `keyword` spelt backwards (do for od, if for fi, od
+// for do), and `next` is something that may follow `keyword`.
+bool Backwards(Kind written, const Token* next, Kind keyword);
+
+// "do вместо od? цикл закрывает od"
+std::string BackwardsMessage(Kind written, Kind keyword);
 
 bool IsKeyword(Kind kind);
 

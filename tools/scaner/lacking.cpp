@@ -35,9 +35,24 @@ bool BetweenDigits(std::string_view line, size_t pos) {
     return pos > 0 && pos + 1 < line.size() && IsDigit(line[pos - 1]) && IsDigit(line[pos + 1]);
 }
 
-std::string Comma(std::string_view line, size_t pos) {
+// Whether the tokens so far leave the bracket of an output( open.
+bool InsideOutput(const std::vector<Token>& before) {
+    int closed = 0;
+    for (size_t i = before.size(); i-- > 0;) {
+        if (before[i].kind == Kind::RParen) ++closed;
+        if (before[i].kind != Kind::LParen) continue;
+        if (closed > 0)
+            --closed;
+        else if (i > 0 && before[i - 1].kind == Kind::Output)
+            return true;
+    }
+    return false;
+}
+
+std::string Comma(std::string_view line, size_t pos, const std::vector<Token>& before) {
     if (BetweenDigits(line, pos)) return std::string(Fraction);
-    return "в output одно значение: output(a); output(b)";
+    if (InsideOutput(before)) return "в output одно значение: output(a); output(b)";
+    return "запятой в языке нет: операторы разделяет ;";
 }
 
 std::string Dot(std::string_view line, size_t pos, const std::vector<Token>& before) {
@@ -72,6 +87,26 @@ std::string RussianLetter(unsigned char b) {
     return head + ": имена пишутся латинскими буквами";
 }
 
+// ---- Text in UTF-8 ----
+
+// A text saved by another editor holds each Russian letter as two bytes of
+// UTF-8, D0 or D1 and a continuation byte, which CP866 shows as a box
+// drawing and a letter. Returns the letter's code point, or 0.
+unsigned Utf8Cyrillic(std::string_view line, size_t pos) {
+    auto lead = static_cast<unsigned char>(line[pos]);
+    if ((lead != 0xD0 && lead != 0xD1) || pos + 1 >= line.size()) return 0;
+    auto next = static_cast<unsigned char>(line[pos + 1]);
+    if ((next & 0xC0) != 0x80) return 0;
+    return ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
+}
+
+std::string Utf8Letter(std::string_view line, size_t pos, unsigned code) {
+    bool russian = (code >= 0x410 && code < 0x450) || code == 0x401 || code == 0x451;
+    // The two bytes are the letter in UTF-8, which the message is written in.
+    return std::string(russian ? "русская буква " : "буква ") + std::string(line.substr(pos, 2)) +
+           " в UTF-8: файл набран в другом редакторе, а нужен CP866";
+}
+
 } // namespace
 
 std::string WhatLacks(std::string_view line, size_t pos, const std::vector<Token>& before) {
@@ -80,8 +115,9 @@ std::string WhatLacks(std::string_view line, size_t pos, const std::vector<Token
     if (line.substr(pos).starts_with("!=")) return "не равно пишется <>";
     for (const SignAdvice& s : Signs)
         if (s.sign == c) return std::string(s.advice);
-    if (c == ',') return Comma(line, pos);
+    if (c == ',') return Comma(line, pos, before);
     if (c == '.') return Dot(line, pos, before);
+    if (unsigned code = Utf8Cyrillic(line, pos)) return Utf8Letter(line, pos, code);
     if (IsRussianLetter(b)) return RussianLetter(b);
     return "символа " + Cp866ToUtf8(line.substr(pos, 1)) + " (код " + std::to_string(b) +
            ") в языке нет";

@@ -20,7 +20,8 @@ constexpr size_t InputLimit = 16 * 1024;
 constexpr std::string_view Help =
     "scaner.exe: Phase01.tmp -> Phase02.tmp.\n"
     "Читает Phase01.tmp (строки, что пишет preproc.exe) и пишет Phase02.tmp:\n"
-    "эти строки и лексемы программы, каждая со строкой и столбцом.\n"
+    "эти строки и лексемы программы, каждая со строкой и столбцом. Строку с\n"
+    "ошибкой показывает, как её набрали, из ProgText.tmp, если он рядом.\n"
     "\n"
     "  --help  эта справка\n"
     "\n"

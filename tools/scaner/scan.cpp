@@ -1,5 +1,7 @@
 #include "scaner/scan.h"
 
+#include <algorithm>
+
 #include "common/status.h"
 #include "scaner/lacking.h"
 
@@ -9,6 +11,15 @@ namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// -9223372036854775808 is a value, but the number after the minus is one
+// too large: the smallest value is written another way.
+std::string TooLarge(std::string_view digits, const std::vector<Token>& before) {
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits == "9223372036854775808" && !before.empty() && before.back().kind == Kind::Minus)
+        return "наименьшее число пишется -9223372036854775807 - 1";
+    return "число больше 9223372036854775807";
+}
 
 // One- and two-character operators; the longest match wins.
 std::optional<Kind> Operator(std::string_view rest, int& width) {
@@ -61,7 +72,7 @@ std::optional<ScanError> ScanOne(std::string_view line, size_t& pos, int row,
     } else if (IsDigit(rest[0])) {
         while (len < rest.size() && IsDigit(rest[len])) ++len;
         if (!FitsInt64(rest.substr(0, len)))
-            return ScanError{NumberTooLarge, at, "число больше 9223372036854775807"};
+            return ScanError{NumberTooLarge, at, TooLarge(rest.substr(0, len), out)};
         out.push_back(Token{Kind::Number, at.line, at.col, std::string(rest.substr(0, len))});
     } else {
         int width = 0;
@@ -91,7 +102,8 @@ ScanResult Scan(const std::vector<std::string>& lines) {
             if (static_cast<int>(result.tokens.size()) > MaxTokens) {
                 Token last = result.tokens.back();
                 result.tokens.pop_back();
-                result.error = ScanError{TooManyTokens, {last.line, last.col}, "лексем более 500"};
+                result.error =
+                    ScanError{TooManyTokens, {last.line, last.col}, std::string(TooManyTokensWhat)};
                 return result;
             }
         }

@@ -210,6 +210,18 @@ TEST(Compiler, MakesTheProgramWhereTheDebuggersTextCannotBeWritten) {
     }
 }
 
+// The debugger warns of a program text newer than its executable: the
+// executable is never older than the text written beside it.
+TEST(Compiler, TheProgramIsNoOlderThanItsDebuggersText) {
+    Workdir dir;
+    PrepareStage(dir, Stages[2]);
+    ASSERT_EQ(dir.Tool("compiler.exe").status, 0);
+    struct timespec program = Lstat(dir.Path("Zero.com")).st_mtim;
+    struct timespec text = Lstat(dir.Path("Zero.com.txt")).st_mtim;
+    EXPECT_GE(std::make_pair(program.tv_sec, program.tv_nsec),
+              std::make_pair(text.tv_sec, text.tv_nsec));
+}
+
 // A write that fails, on a full disk or past the file-size limit, is 203
 // (not SIGXFSZ); the old output stays as it was, and no temporary file.
 TEST(Tools, AFailedWriteIs203AndKeepsTheOldFile) {

@@ -32,6 +32,9 @@ struct Ending {
 Ending InChild(int (*work)(int, char**), size_t stack_size) {
     int out[2];
     if (pipe(out) != 0) return {};
+    // What the test runner has not yet written would be written twice, once
+    // by the child into the output read back.
+    std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);

@@ -1,6 +1,9 @@
 // compiler.exe: "Phase02.tmp" and "FileName.tmp" -> the executable named in
 // "FileName.tmp" (elf.h), and the program text for the debugger beside it
 // (source_text.h); with -S also the listing (listing.h).
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "common/diag.h"
@@ -93,6 +96,9 @@ int Compile(int argc, char** argv) {
     WriteOutputOrFail(name, BuildElf(code, DebugSource(text_name)), 0755, NameForMessage(name, 46));
     std::vector<std::string> rows = SourceRows(typed);
     WriteSourceText(text_name, rows);
+    // The debugger warns of a text newer than its program, comparing whole
+    // seconds; the program is made newer than the text it was just given.
+    utimensat(AT_FDCWD, name.c_str(), nullptr, 0);
     if (options.listing) {
         std::string listing = ListingName(name);
         WriteOutputOrFail(listing, Listing(code, rows, CodeAddr, options.plain), DefaultFileMode(),

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "commands/text_reader.h"
-#include "platform/file_ops.h"
+#include "system/file_ops.h"
 
 using namespace ternok;
 

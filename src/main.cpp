@@ -2,7 +2,8 @@
 #include "app/arguments.h"
 #include "app/mainloop.h"
 #include "commands/emergency_save.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_signals.h"
 #include "ui/console.h"
 
 int main(int argc, char** argv) {

@@ -7,11 +7,11 @@
 #include "editor/keys.h"
 #include "editor/paste.h"
 #include "editor/screen.h"
+#include "report/errors.h"
+#include "shared/file_names.h"
 #include "translate/compile.h"
-#include "translate/errors.h"
 #include "translate/run.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 #include "ui/menu.h"
 
 namespace ternok {

@@ -13,9 +13,9 @@
 
 #include "editor/grid.h"
 #include "editor/text_file.h"
-#include "platform/file_ops.h"
-#include "platform/replace_file.h"
-#include "ui/filenames.h"
+#include "shared/file_names.h"
+#include "system/file_ops.h"
+#include "system/replace_file.h"
 
 namespace ternok {
 

@@ -2,7 +2,7 @@
 #include "commands/commands.h"
 #include "commands/unsaved_text.h"
 #include "editor/grid.h"
-#include "platform/cp866.h"
+#include "shared/cp866.h"
 #include "ui/console.h"
 #include "ui/draw.h"
 #include "ui/window.h"

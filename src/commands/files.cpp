@@ -9,11 +9,11 @@
 #include "editor/grid.h"
 #include "editor/screen.h"
 #include "editor/text_file.h"
-#include "platform/cp866.h"
-#include "platform/file_ops.h"
-#include "translate/errors.h"
+#include "report/errors.h"
+#include "shared/cp866.h"
+#include "shared/file_names.h"
+#include "system/file_ops.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 namespace ternok {
 

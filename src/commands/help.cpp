@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "commands/commands.h"
-#include "platform/cp866.h"
+#include "shared/cp866.h"
 #include "ui/console.h"
 #include "ui/draw.h"
 #include "ui/window.h"

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "editor/grid.h"
-#include "platform/cp866.h"
+#include "shared/cp866.h"
+#include "shared/file_names.h"
 #include "ui/console.h"
 #include "ui/draw.h"
-#include "ui/filenames.h"
 #include "ui/window.h"
 
 namespace ternok {

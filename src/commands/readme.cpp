@@ -1,6 +1,6 @@
 // The ReadMe window: what the program is, until a key.
 #include "commands/commands.h"
-#include "platform/cp866.h"
+#include "shared/cp866.h"
 #include "ui/console.h"
 #include "ui/draw.h"
 #include "ui/window.h"

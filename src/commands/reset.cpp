@@ -1,7 +1,7 @@
 #include "commands/commands.h"
 #include "commands/emergency_save.h"
 #include "commands/unsaved_text.h"
-#include "platform/file_ops.h"
+#include "system/file_ops.h"
 #include "ui/window.h"
 
 namespace ternok {

@@ -7,8 +7,8 @@
 #include <climits>
 #include <string>
 
-#include "platform/file_ops.h"
-#include "platform/replace_file.h"
+#include "system/file_ops.h"
+#include "system/replace_file.h"
 
 namespace ternok {
 

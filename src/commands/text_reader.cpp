@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/file_ops.h"
+#include "system/file_ops.h"
 
 namespace ternok {
 

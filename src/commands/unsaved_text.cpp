@@ -4,7 +4,7 @@
 
 #include "commands/emergency_save.h"
 #include "editor/grid.h"
-#include "ui/filenames.h"
+#include "shared/file_names.h"
 
 namespace ternok {
 

@@ -1,10 +1,10 @@
 #include "editor/screen.h"
 
 #include "editor/grid.h"
-#include "platform/cp866.h"
+#include "shared/cp866.h"
+#include "shared/file_names.h"
 #include "ui/console.h"
 #include "ui/draw.h"
-#include "ui/filenames.h"
 #include "ui/menu.h"
 
 namespace ternok {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/child_process.h"
+#include "system/child_process.h"
 
 namespace ternok {
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/screen_image.h"
+#include "shared/screen_image.h"
 #include "term/printable_run.h"
 
 namespace ternok {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/cp866.h"
+#include "shared/cp866.h"
 #include "term/child_console.h"
 #include "term/child_controls.h"
 #include "term/child_output_filter.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/file_ops.h"
+#include "system/file_ops.h"
 
 namespace ternok {
 

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <vector>
 
-#include "platform/child_process.h"
+#include "system/child_process.h"
 #include "term/child_console.h"
 
 namespace ternok {

@@ -10,15 +10,15 @@
 #include "editor/grid.h"
 #include "editor/screen.h"
 #include "editor/text_file.h"
-#include "platform/cp866.h"
-#include "platform/file_lock.h"
-#include "platform/replace_file.h"
+#include "report/closing.h"
+#include "report/errors.h"
+#include "shared/cp866.h"
+#include "shared/file_names.h"
+#include "system/file_lock.h"
+#include "system/replace_file.h"
 #include "term/spawn.h"
-#include "translate/closing.h"
-#include "translate/errors.h"
 #include "ui/console.h"
 #include "ui/draw.h"
-#include "ui/filenames.h"
 
 namespace ternok {
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "editor/screen.h"
-#include "platform/cp866.h"
+#include "report/closing.h"
+#include "report/errors.h"
+#include "shared/cp866.h"
+#include "shared/file_names.h"
 #include "term/output_file.h"
 #include "term/spawn.h"
-#include "translate/closing.h"
-#include "translate/errors.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 namespace ternok {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/screen_image.h"
+#include "shared/backend.h"
+#include "shared/screen_image.h"
 
 namespace ternok::con {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "platform/cp866.h"
+#include "shared/cp866.h"
+#include "shared/file_names.h"
 #include "ui/console.h"
 #include "ui/draw.h"
-#include "ui/filenames.h"
 
 namespace ternok {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/screen_image.h"
+#include "shared/screen_image.h"
 #include "ui/console.h"
 #include "ui/draw.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "shared/backend.h"
 #include "targets.h"
 #include "term/child_console.h"
 #include "ui/console.h"

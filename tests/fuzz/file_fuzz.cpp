@@ -21,11 +21,11 @@
 #include "commands/text_reader.h"
 #include "editor/grid.h"
 #include "editor/text_file.h"
-#include "platform/backend.h"
-#include "platform/file_ops.h"
+#include "shared/backend.h"
+#include "shared/file_names.h"
+#include "system/file_ops.h"
 #include "targets.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 namespace ternok::fuzz {
 

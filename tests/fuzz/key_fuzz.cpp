@@ -16,10 +16,10 @@
 #include "app/mainloop.h"
 #include "editor/grid.h"
 #include "key_model.h"
-#include "platform/keydecoder.h"
+#include "shared/file_names.h"
 #include "targets.h"
+#include "terminal/keydecoder.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 #include "ui/menu.h"
 
 namespace ternok::fuzz {

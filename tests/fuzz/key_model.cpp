@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cp866.h"
+#include "shared/cp866.h"
 
 namespace ternok::fuzz {
 

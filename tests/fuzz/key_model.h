@@ -13,7 +13,7 @@
 #include <string>
 
 #include "key_events.h"
-#include "platform/screen_image.h"
+#include "shared/screen_image.h"
 
 namespace ternok::fuzz {
 

@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
 # The layers of src/ are one-way: a file in src/<layer>/ includes only the
 # headers of its own layer and of the layers before it, and src/main.cpp
-# sits above them all. libvterm belongs to the child terminal and ncurses to
-# the platform. Every include that breaks a rule is named with its file and
-# line; the status is 1 when there is one.
+# sits above them all. The terminal backend stands beside the order: it may
+# use the layers before it, and only src/main.cpp opens it, so no layer
+# above depends on a real terminal. libvterm belongs to the child terminal
+# and ncurses to the terminal backend. Every include that breaks a rule is
+# named with its file and line; the status is 1 when there is one.
 #
 #   check_layers.sh SRC_DIR
 set -u
 
 src=${1:?usage: check_layers.sh SRC_DIR}
-layers=(platform ui term editor translate commands app)
+layers=(shared system ui term editor report translate commands app)
+# Beside the order: the folder, and the layer after which it stands.
+backend=terminal
+backend_after=system
 
 rank() { # rank LAYER: its place in the order, or nothing for a folder that is none
     local i
+    if [ "$1" = "$backend" ]; then
+        rank "$backend_after"
+        return
+    fi
     for i in "${!layers[@]}"; do
         [ "${layers[$i]}" = "$1" ] && echo "$i" && return
     done
@@ -22,7 +31,7 @@ rank() { # rank LAYER: its place in the order, or nothing for a folder that is n
 library_owner() {
     case $1 in
     vterm.h) echo term ;;
-    ncurses.h | ncursesw/* | curses.h | term.h) echo platform ;;
+    ncurses.h | ncursesw/* | curses.h | term.h) echo "$backend" ;;
     esac
 }
 
@@ -53,6 +62,8 @@ check_file() { # check_file PATH LAYER RANK
         theirs=$(rank "$folder")
         if [ -z "$theirs" ]; then
             fault "$path:$number" "$line: $folder is not a layer of src/"
+        elif [ "$folder" = "$backend" ] && [ "$layer" != "$backend" ] && [ "$layer" != main ]; then
+            fault "$path:$number" "$line: only main.cpp opens the terminal backend ($backend)"
         elif [ "$theirs" -gt "$own" ]; then
             fault "$path:$number" "$line: $layer may not use $folder, which comes after it (${layers[*]})"
         fi

@@ -18,11 +18,11 @@
 #include "editor/grid.h"
 #include "fake_programs.h"
 #include "harness.h"
-#include "platform/file_ops.h"
+#include "report/errors.h"
+#include "shared/file_names.h"
+#include "system/file_ops.h"
 #include "translate/compile.h"
-#include "translate/errors.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 using namespace ternok;
 using namespace ternok::test;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/cp866.h"
+#include "shared/cp866.h"
 #include "ui/console.h"
 
 using namespace ternok;

@@ -6,7 +6,7 @@
 #include "commands/commands.h"
 #include "editor/screen.h"
 #include "harness.h"
-#include "platform/cp866.h"
+#include "shared/cp866.h"
 #include "ui/console.h"
 
 using namespace ternok;

@@ -7,8 +7,8 @@
 #include "editor/grid.h"
 #include "editor/screen.h"
 #include "harness.h"
+#include "shared/file_names.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 using namespace ternok;
 using namespace ternok::test;

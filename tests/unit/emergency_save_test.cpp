@@ -16,9 +16,9 @@
 #include "commands/safe_save.h"
 #include "editor/grid.h"
 #include "harness.h"
-#include "platform/file_ops.h"
+#include "shared/file_names.h"
+#include "system/file_ops.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 using namespace ternok;
 using namespace ternok::test;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/cp866.h"
-#include "translate/errors.h"
+#include "report/errors.h"
+#include "shared/cp866.h"
+#include "shared/file_names.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 using namespace ternok;
 using namespace ternok::test;

@@ -20,10 +20,10 @@
 #include "commands/commands.h"
 #include "editor/grid.h"
 #include "harness.h"
-#include "platform/file_ops.h"
-#include "platform/terminal_signals.h"
+#include "shared/file_names.h"
+#include "system/file_ops.h"
+#include "terminal/terminal_signals.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 using namespace ternok;
 using namespace ternok::test;

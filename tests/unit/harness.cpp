@@ -18,7 +18,7 @@
 
 #include "app/mainloop.h"
 #include "editor/grid.h"
-#include "platform/cp866.h"
+#include "shared/cp866.h"
 #include "ui/console.h"
 
 namespace ternok::test {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/screen_image.h"
+#include "shared/backend.h"
+#include "shared/screen_image.h"
 
 namespace ternok::test {
 

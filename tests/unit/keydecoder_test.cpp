@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keydecoder.h"
+#include "terminal/keydecoder.h"
 
 using namespace ternok;
 

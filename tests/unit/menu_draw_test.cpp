@@ -6,10 +6,10 @@
 
 #include "app/mainloop.h"
 #include "harness.h"
-#include "platform/cp866.h"
+#include "shared/cp866.h"
+#include "shared/file_names.h"
 #include "ui/console.h"
 #include "ui/draw.h"
-#include "ui/filenames.h"
 #include "ui/menu.h"
 
 using namespace ternok;

@@ -12,10 +12,10 @@
 #include "editor/grid.h"
 #include "editor/screen.h"
 #include "harness.h"
-#include "platform/cp866.h"
-#include "translate/errors.h"
+#include "report/errors.h"
+#include "shared/cp866.h"
+#include "shared/file_names.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 #include "ui/menu.h"
 
 using namespace ternok;

@@ -6,9 +6,9 @@
 
 #include "commands/prompt.h"
 #include "harness.h"
-#include "platform/cp866.h"
+#include "shared/cp866.h"
+#include "shared/file_names.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 using namespace ternok;
 using namespace ternok::test;

@@ -15,12 +15,12 @@
 
 #include "fake_programs.h"
 #include "harness.h"
-#include "platform/file_ops.h"
+#include "shared/file_names.h"
+#include "system/file_ops.h"
 #include "term/output_file.h"
 #include "translate/compile.h"
 #include "translate/run.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 using namespace ternok;
 using namespace ternok::test;

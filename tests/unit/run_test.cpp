@@ -11,10 +11,10 @@
 
 #include "fake_programs.h"
 #include "harness.h"
-#include "translate/errors.h"
+#include "report/errors.h"
+#include "shared/file_names.h"
 #include "translate/run.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 using namespace ternok;
 using namespace ternok::test;

@@ -10,9 +10,9 @@
 
 #include "fake_programs.h"
 #include "harness.h"
-#include "platform/child_process.h"
-#include "platform/terminal_signals.h"
+#include "system/child_process.h"
 #include "term/spawn.h"
+#include "terminal/terminal_signals.h"
 
 using namespace ternok;
 using namespace ternok::test;

@@ -5,7 +5,7 @@
 #include <clocale>
 #include <string>
 
-#include "platform/terminal_locale.h"
+#include "terminal/terminal_locale.h"
 
 using namespace ternok;
 

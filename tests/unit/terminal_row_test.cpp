@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/cp866.h"
-#include "platform/terminal_row.h"
+#include "shared/cp866.h"
+#include "terminal/terminal_row.h"
 #include "ui/console.h"
 
 using namespace ternok;

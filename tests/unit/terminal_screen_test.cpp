@@ -3,7 +3,7 @@
 // changes that the terminal scrolls or moves along a row show what was
 // asked, in no more bytes than the cheapest way takes, and drawing them
 // touches no memory beyond the screen (the sanitizers watch).
-#include "platform/terminal_screen.h"
+#include "terminal/terminal_screen.h"
 
 #include <poll.h>
 #include <pty.h>

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "harness.h"
-#include "platform/child_process.h"
-#include "platform/terminal_signals.h"
+#include "system/child_process.h"
+#include "terminal/terminal_signals.h"
 
 using namespace ternok;
 using namespace ternok::test;

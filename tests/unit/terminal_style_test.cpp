@@ -10,7 +10,7 @@
 
 #include <set>
 
-#include "platform/terminal_style.h"
+#include "terminal/terminal_style.h"
 
 using namespace ternok;
 

@@ -2,7 +2,7 @@
 // to draw, with its pens, moves and scrolls, is what a terminal of each
 // kind shows, however the moves, pens and scrolling regions followed each
 // other.
-#include "platform/terminal_writer.h"
+#include "terminal/terminal_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>

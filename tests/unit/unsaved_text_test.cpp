@@ -18,9 +18,9 @@
 #include "commands/emergency_save.h"
 #include "editor/grid.h"
 #include "harness.h"
-#include "platform/file_ops.h"
+#include "shared/file_names.h"
+#include "system/file_ops.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 using namespace ternok;
 using namespace ternok::test;

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/utf8_probe.h"
+#include "terminal/utf8_probe.h"
 
 using namespace ternok;
 

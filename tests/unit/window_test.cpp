@@ -5,7 +5,7 @@
 #include <string>
 
 #include "harness.h"
-#include "platform/cp866.h"
+#include "shared/cp866.h"
 #include "ui/console.h"
 #include "ui/window.h"
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_row.h"
+#include "terminal/terminal_row.h"
 
 #include <algorithm>
 #include <string_view>

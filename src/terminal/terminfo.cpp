@@ -1,4 +1,4 @@
-#include "platform/terminfo.h"
+#include "terminal/terminfo.h"
 
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>

@@ -1,4 +1,4 @@
-#include "platform/replace_file.h"
+#include "system/replace_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/file_ops.h"
+#include "system/file_ops.h"
 
 namespace ternok {
 

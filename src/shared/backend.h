@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/screen_image.h"
+#include "shared/screen_image.h"
 
 namespace ternok {
 

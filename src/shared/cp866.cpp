@@ -1,4 +1,4 @@
-#include "platform/cp866.h"
+#include "shared/cp866.h"
 
 namespace ternok {
 

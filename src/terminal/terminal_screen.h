@@ -1,15 +1,16 @@
-// The 80x25 virtual screen on the real terminal through ncurses: centred
-// in a larger terminal, replaced by a short request to enlarge it in a
-// smaller one, and redrawn only where it changed.
+// The 80x25 virtual screen on the real terminal, drawn by the terminal
+// writer from the terminal's terminfo strings: centred in a larger
+// terminal, replaced by a short request to enlarge it in a smaller one (the
+// one thing ncurses draws), and redrawn only where it changed.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/screen_image.h"
-#include "platform/terminal_row.h"
-#include "platform/terminal_style.h"
-#include "platform/terminal_writer.h"
+#include "shared/screen_image.h"
+#include "terminal/terminal_row.h"
+#include "terminal/terminal_style.h"
+#include "terminal/terminal_writer.h"
 
 namespace ternok {
 

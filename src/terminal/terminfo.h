@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/utf8_probe.h"
+#include "terminal/utf8_probe.h"
 
 namespace ternok {
 

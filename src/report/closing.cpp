@@ -1,4 +1,4 @@
-#include "translate/closing.h"
+#include "report/closing.h"
 
 #include "ui/console.h"
 

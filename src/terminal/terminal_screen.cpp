@@ -1,6 +1,7 @@
-// The file that draws through ncurses. Keys never go through it: the
-// backend reads them itself, so ncurses only draws.
-#include "platform/terminal_screen.h"
+// Here ncurses sets the terminal up, gives it back and draws the request to
+// enlarge a small terminal; the cells go through the terminal writer, and
+// keys never go through ncurses: the backend reads them itself.
+#include "terminal/terminal_screen.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -11,9 +12,9 @@
 
 #include <ncursesw/curses.h>
 
-#include "platform/terminal_locale.h"
-#include "platform/terminfo.h"
-#include "platform/write_all.h"
+#include "system/write_all.h"
+#include "terminal/terminal_locale.h"
+#include "terminal/terminfo.h"
 
 namespace ternok {
 

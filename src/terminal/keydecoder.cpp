@@ -1,6 +1,6 @@
-#include "platform/keydecoder.h"
+#include "terminal/keydecoder.h"
 
-#include "platform/cp866.h"
+#include "shared/cp866.h"
 
 namespace ternok {
 

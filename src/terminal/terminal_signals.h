@@ -14,6 +14,17 @@
 
 #include <cstddef>
 
+namespace ternok {
+
+// Called once from the handler of a signal that ends the process (a crash
+// included) before the terminal is restored. It may only use
+// async-signal-safe calls. Returns a message for standard error (or
+// nullptr), printed after the terminal is restored.
+using SignalSaveHook = const char* (*)();
+void SetSignalSaveHook(SignalSaveHook hook);
+
+} // namespace ternok
+
 namespace ternok::terminal_signals {
 
 // Before ncurses starts, so that it leaves these signals to us: remembers

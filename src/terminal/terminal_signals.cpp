@@ -1,6 +1,6 @@
 // Everything a handler touches is set up before the handlers can run and
 // is read there with async-signal-safe calls only.
-#include "platform/terminal_signals.h"
+#include "terminal/terminal_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,9 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/child_process.h"
-#include "platform/terminal.h"
-#include "platform/write_all.h"
+#include "system/child_process.h"
+#include "system/write_all.h"
 
 namespace ternok {
 

@@ -2,7 +2,7 @@
 // straight from standard input and decoded here, so that a sequence is
 // always taken whole, a paste is told from typing, and the key wait can
 // watch other descriptors too.
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -13,18 +13,42 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
-#include "platform/keydecoder.h"
-#include "platform/terminal_locale.h"
-#include "platform/terminal_paste.h"
-#include "platform/terminal_screen.h"
-#include "platform/terminal_signals.h"
+#include "terminal/keydecoder.h"
+#include "terminal/terminal_locale.h"
+#include "terminal/terminal_screen.h"
+#include "terminal/terminal_signals.h"
 
 namespace ternok {
 
 namespace {
+
+// ---- Bracketed paste ------------------------------------------------------------
+// A terminal that knows it marks what the user pastes, so the key decoder
+// can tell a paste from typing. It is on while the editor has the terminal
+// and off whenever the terminal is given back (at the end, from a signal
+// handler, while a child program reads the keys). A terminal that does not
+// know the mode (DEC private mode 2004) ignores it, as it ignores every
+// private mode it lacks.
+constexpr std::string_view PasteOnBytes = "\x1b[?2004h";
+constexpr std::string_view PasteOffBytes = "\x1b[?2004l";
+
+// Writes the switch to standard output at once. Between two screen updates
+// only: the screen's own output has been flushed by then.
+void SwitchPasteMarking(bool on) {
+    std::string_view bytes = on ? PasteOnBytes : PasteOffBytes;
+    while (!bytes.empty()) {
+        ssize_t n = write(1, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return; // a terminal gone away: nothing left to switch
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// ---- The backend -----------------------------------------------------------------
 
 using Clock = std::chrono::steady_clock;
 
@@ -80,7 +104,7 @@ class TerminalBackend : public Backend {
 bool TerminalBackend::open(const std::string& typed) {
     if (!screen_.open()) return false;
     std::string restore = screen_.restore_bytes();
-    restore += terminal_paste::OffBytes;
+    restore += PasteOffBytes;
     terminal_signals::SetRestoreBytes(restore.data(), restore.size());
     decoder_ = KeyDecoder(screen_.utf8());
     decoder_.feed(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
@@ -111,7 +135,7 @@ void TerminalBackend::terminate(int status) {
 
 void TerminalBackend::separate_pastes(bool on) {
     if (on == separate_pastes_) return;
-    terminal_paste::Switch(on);
+    SwitchPasteMarking(on);
     separate_pastes_ = on;
 }
 
@@ -122,7 +146,7 @@ void TerminalBackend::take_signals() {
     terminal_signals::Noted noted = terminal_signals::TakeSignals();
     if (noted.continued) {
         screen_.resume();
-        if (separate_pastes_) terminal_paste::Switch(true);
+        if (separate_pastes_) SwitchPasteMarking(true);
     } else if (noted.resized) {
         screen_.resized();
     }

@@ -1,4 +1,4 @@
-#include "platform/utf8_probe.h"
+#include "terminal/utf8_probe.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "platform/write_all.h"
+#include "system/write_all.h"
 
 namespace ternok {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_writer.h"
+#include "terminal/terminal_writer.h"
 
 #include <termios.h>
 
@@ -9,8 +9,8 @@
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
-#include "platform/terminfo.h"
-#include "platform/write_all.h"
+#include "system/write_all.h"
+#include "terminal/terminfo.h"
 
 namespace ternok {
 

@@ -4,8 +4,7 @@
 #pragma once
 
 #include <cstdint>
-
-#include "platform/transliteration.h"
+#include <string_view>
 
 namespace ternok {
 
@@ -29,6 +28,20 @@ enum class LineGlyph {
     Block,
     Board,
 };
+
+// Russian in Latin letters, for a terminal that can show no Cyrillic: one
+// fixed table, a common romanisation ("Новая" -> "Novaya"). Each letter also
+// has a brief form of at most one letter, for a row without room, and щ a
+// form between the two.
+struct Latin {
+    std::string_view latin; // empty: the code is not a letter
+    std::string_view brief;
+    std::string_view shorter = {}; // tried before brief, where there is one
+    bool operator==(const Latin&) const = default;
+};
+
+// The Latin letters of a CP866 letter.
+Latin LatinOf(uint8_t code);
 
 // How one CP866 code is drawn: as a character, as a line-drawing glyph, or
 // (a letter the terminal cannot show) as Latin letters.

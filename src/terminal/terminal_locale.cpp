@@ -1,4 +1,4 @@
-#include "platform/terminal_locale.h"
+#include "terminal/terminal_locale.h"
 
 #include <langinfo.h>
 #include <strings.h>
@@ -8,9 +8,9 @@
 #include <cwchar>
 #include <optional>
 
-#include "platform/terminal_signals.h"
-#include "platform/terminfo.h"
-#include "platform/utf8_probe.h"
+#include "terminal/terminal_signals.h"
+#include "terminal/terminfo.h"
+#include "terminal/utf8_probe.h"
 
 namespace ternok {
 

@@ -1,4 +1,4 @@
-#include "platform/file_ops.h"
+#include "system/file_ops.h"
 
 #include <fcntl.h>
 #include <unistd.h>

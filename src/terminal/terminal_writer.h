@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "platform/terminal_row.h"
-#include "platform/terminal_style.h"
+#include "terminal/terminal_row.h"
+#include "terminal/terminal_style.h"
 
 namespace ternok {
 

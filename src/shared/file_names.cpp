@@ -1,4 +1,4 @@
-#include "ui/filenames.h"
+#include "shared/file_names.h"
 
 #include <cstring>
 

@@ -1,14 +1,14 @@
 // The error screen: header, code line, explanation with its key waits, the
 // closing lines of a failed Compile, then the editor screen again.
-#include "translate/errors.h"
+#include "report/errors.h"
 
 #include <cerrno>
 
 #include "editor/screen.h"
-#include "platform/cp866.h"
-#include "translate/closing.h"
+#include "report/closing.h"
+#include "shared/cp866.h"
+#include "shared/file_names.h"
 #include "ui/console.h"
-#include "ui/filenames.h"
 
 namespace ternok {
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "platform/screen_image.h"
-#include "platform/terminal_style.h"
+#include "shared/screen_image.h"
+#include "terminal/terminal_style.h"
 
 namespace ternok {
 

@@ -9,6 +9,7 @@
 #include "editor/screen.h"
 #include "report/errors.h"
 #include "shared/file_names.h"
+#include "shared/key_codes.h"
 #include "translate/compile.h"
 #include "translate/run.h"
 #include "ui/console.h"
@@ -29,6 +30,9 @@ void ResetAllState() {
 
 namespace {
 
+// The position indicator's colour, on black.
+constexpr Colour IndicatorColour = Cyan;
+
 // The command of each menu item, in the order of the bar.
 constexpr void (*MenuCommands[AmountPoint])() = {
     PointReadMe, PointNew, PointRead, PointSave, PointCompile, PointRun, PointHelp, PointQuit,
@@ -41,31 +45,38 @@ void RunMenuCommand(int16_t NumberPoint) {
 
 void DispatchKey() {
     switch (key) {
-    case 8: KeyBackSpace(); return;
-    case 9: RunMenuCommand(workwithmenu()); return;
-    case 13: KeyEnter(); return;
+    case ascii::Backspace: KeyBackSpace(); return;
+    case ascii::Tab: RunMenuCommand(workwithmenu()); return;
+    case ascii::Enter: KeyEnter(); return;
     default: break;
     }
     if (predsym == 0) {
         switch (key) {
-        case 72: KeyUp(); return;
-        case 75: KeyLeft(); return;
-        case 77: KeyRight(); return;
-        case 80: KeyDown(); return;
+        case scan::Up: KeyUp(); return;
+        case scan::Left: KeyLeft(); return;
+        case scan::Right: KeyRight(); return;
+        case scan::Down: KeyDown(); return;
         default: break;
         }
     }
     KeyDefault();
 }
 
+// The block cursor is a blank on the background White, which shows light
+// grey; the indicator stands on the text frame's bottom border.
 void ShowCursorAndPosition() {
     con::gotoxy(ZeroX + XPos, ZeroY + YPos);
-    con::textbackground(15);
+    con::textbackground(White);
     con::cprintf("%c", Cursor);
-    con::textcolor(3);
-    con::textbackground(0);
+    con::textcolor(IndicatorColour);
+    con::textbackground(Black);
     con::gotoxy(4, 23);
     con::cprintf(" %03d:%03d ", XPos + 1, NumberFirstLine + YPos + 1);
+    // Whatever a command or the indicator drew in, the key handlers are
+    // entered with the text's colours in force, since they repaint the
+    // cells they change without setting any (editor/keys.h).
+    con::textcolor(TextColour);
+    con::textbackground(TextBackground);
 }
 
 // One whole key into key and predsym; an extended key whose scan code is 0

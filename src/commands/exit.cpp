@@ -3,6 +3,7 @@
 #include "commands/unsaved_text.h"
 #include "editor/grid.h"
 #include "shared/cp866.h"
+#include "shared/key_codes.h"
 #include "ui/console.h"
 #include "ui/draw.h"
 #include "ui/window.h"
@@ -18,7 +19,7 @@ void PointQuit() {
     center(14, "        Esc   - отмена       "_cp);
     key = static_cast<int8_t>(KeyWait());
     close_window(40, 10);
-    if (key != 13) return;
+    if (key != ascii::Enter) return;
     KeepUnsavedText();
     con::terminate(0);
 }

@@ -17,37 +17,37 @@ namespace {
 
 // A row of the window: one text across it, or (right not empty) two columns.
 struct HelpLine {
-    int color;
+    Colour color;
     std::string_view left;
     std::string_view right = {};
 };
 
-// Top to bottom: editing keys and the menu (black), the menu items (light
-// blue), the files: what a Run and a discarded text leave, where the tools
-// must be and how one of one's own is checked (red), the language (blue).
+// Top to bottom: editing keys and the menu, the menu items, the files (what
+// a Run and a discarded text leave, where the tools must be and how one of
+// one's own is checked), the language.
 constexpr HelpLine HelpText[] = {
-    {0, "Enter разбивает строку, Backspace стирает символ слева или сливает строки."_cp},
-    {0, "Русские буквы не набираются: раскладку клавиатуры смените на латинскую."_cp},
-    {0, "В меню (TAB): стрелки - выбор, Enter - выполнить, TAB или Esc - к тексту."_cp},
-    {0, "Внизу рамки - позиция столбец:строка; трансляторы называют строку первой."_cp},
-    {9, "ReadMe! - о программе, Новая - пустой текст Zero.tnk, Выход - конец работы."_cp},
-    {9, "Чтение - из файла, Запись - в файл; имя правят Backspace и символы в конце."_cp},
-    {9, "Компиляция - перевести текст, Запуск - выполнить; Ctrl+C - остановить."_cp},
-    {4, "Что программа вывела, остается и в файле ИМЯ.com.out (первый 1 МиБ)."_cp},
-    {4, "Текст, стертый Новой, Чтением или Выходом без Записи, остается в ИМЯ.save"_cp},
-    {4, "(потом ИМЯ.save.1 ...): его открывает Чтение, как любой файл."_cp},
-    {4, "Трансляторы preproc.exe, scaner.exe, compiler.exe и примеры (Summa, Factor,"_cp},
-    {4, "Primes, Fibo, Nod .tnk) - в текущем каталоге; его дает ternok-workspace DIR"_cp},
-    {4, "Свой транслятор на месте эталонного сверяет с ним ternok-check (PHASES.md)."_cp},
-    {1, "Программа: begin оператор; ... end"_cp, "Имена: латинские буквы, цифры и _,"_cp},
-    {1, "Присваивание: x := выражение"_cp, "но не ключевые слова."_cp},
-    {1, "output(выражение) + перевод строки"_cp, "; перед end, od, fi и else можно."_cp},
-    {1, "Цикл: while условие do операторы od"_cp, "Ввода нет; and, or и not нет."_cp},
-    {1, "Выбор: if условие then операторы"_cp, "Целые 64 бита, / отбрасывает дробь,"_cp},
-    {1, "[else операторы] fi"_cp, "переменные вначале 0; до 500 лексем."_cp},
-    {1, "Выражения: числа, имена, + - * /,"_cp, "Комментарий { ... }; регистр букв"_cp},
-    {1, "унарный минус, ( )"_cp, "не важен. Сравнения: = <> < > <= >="_cp},
-    {1, "Условие не берут в скобки: if (a < b) - ошибка, а if (a + 1) < b - верно."_cp},
+    {Black, "Enter разбивает строку, Backspace стирает символ слева или сливает строки."_cp},
+    {Black, "Русские буквы не набираются: раскладку клавиатуры смените на латинскую."_cp},
+    {Black, "В меню (TAB): стрелки - выбор, Enter - выполнить, TAB или Esc - к тексту."_cp},
+    {Black, "Внизу рамки - позиция столбец:строка; трансляторы называют строку первой."_cp},
+    {LightBlue, "ReadMe! - о программе, Новая - пустой текст Zero.tnk, Выход - конец работы."_cp},
+    {LightBlue, "Чтение - из файла, Запись - в файл; имя правят Backspace и символы в конце."_cp},
+    {LightBlue, "Компиляция - перевести текст, Запуск - выполнить; Ctrl+C - остановить."_cp},
+    {Red, "Что программа вывела, остается и в файле ИМЯ.com.out (первый 1 МиБ)."_cp},
+    {Red, "Текст, стертый Новой, Чтением или Выходом без Записи, остается в ИМЯ.save"_cp},
+    {Red, "(потом ИМЯ.save.1 ...): его открывает Чтение, как любой файл."_cp},
+    {Red, "Трансляторы preproc.exe, scaner.exe, compiler.exe и примеры (Summa, Factor,"_cp},
+    {Red, "Primes, Fibo, Nod .tnk) - в текущем каталоге; его дает ternok-workspace DIR"_cp},
+    {Red, "Свой транслятор на месте эталонного сверяет с ним ternok-check (PHASES.md)."_cp},
+    {Blue, "Программа: begin оператор; ... end"_cp, "Имена: латинские буквы, цифры и _,"_cp},
+    {Blue, "Присваивание: x := выражение"_cp, "но не ключевые слова."_cp},
+    {Blue, "output(выражение) + перевод строки"_cp, "; перед end, od, fi и else можно."_cp},
+    {Blue, "Цикл: while условие do операторы od"_cp, "Ввода нет; and, or и not нет."_cp},
+    {Blue, "Выбор: if условие then операторы"_cp, "Целые 64 бита, / отбрасывает дробь,"_cp},
+    {Blue, "[else операторы] fi"_cp, "переменные вначале 0; до 500 лексем."_cp},
+    {Blue, "Выражения: числа, имена, + - * /,"_cp, "Комментарий { ... }; регистр букв"_cp},
+    {Blue, "унарный минус, ( )"_cp, "не важен. Сравнения: = <> < > <= >="_cp},
+    {Blue, "Условие не берут в скобки: if (a < b) - ошибка, а if (a + 1) < b - верно."_cp},
 };
 
 // The window covers all 80 columns, so that none of the editor's frame
@@ -88,7 +88,7 @@ void PointHelp() {
         con::gotoxy(RightX, Y1 + 1 + i);
         con::cprintf("%.*s", static_cast<int>(HelpText[i].right.size()), HelpText[i].right.data());
     }
-    con::textcolor(15);
+    con::textcolor(White);
     center(static_cast<int16_t>(Y1 + HelpWidth), " Нажмите любую клавишу ... "_cp);
     KeyWait();
     close_window(HelpLength, HelpWidth);

@@ -6,6 +6,7 @@
 #include "editor/grid.h"
 #include "shared/cp866.h"
 #include "shared/file_names.h"
+#include "shared/key_codes.h"
 #include "ui/console.h"
 #include "ui/draw.h"
 #include "ui/window.h"
@@ -21,10 +22,10 @@ void DrawPrompt(const char* title) {
     center(10, "Введите имя файла:"_cp);
     center(14, "Нажмите Enter - подтверждение"_cp);
     center(15, "        Esc   - отмена       "_cp);
-    con::textbackground(9);
+    con::textbackground(LightBlue); // shows blue
     center(BarRow, "                                       ");
     con::gotoxy(21, BarRow);
-    con::textcolor(15);
+    con::textcolor(White);
     con::cprintf(" * ");
 }
 
@@ -51,7 +52,7 @@ void AddCharacter(int& n, int8_t ch) {
 }
 
 void ApplyKey(int& n) {
-    if (key == 8) {
+    if (key == ascii::Backspace) {
         if (n > 0) WorkFileName[--n] = '\0';
     } else {
         AddCharacter(n, key);
@@ -81,12 +82,12 @@ bool inputfilename(const char* title) {
             ApplyPaste(n, pasted);
             continue;
         }
-        if (key == 13 || key == 27) break;
+        if (key == ascii::Enter || key == ascii::Escape) break;
         ApplyKey(n);
     }
     con::_setcursortype(0);
     close_window(54, 10);
-    return key == 13;
+    return key == ascii::Enter;
 }
 
 } // namespace ternok

@@ -1,5 +1,6 @@
-// The key handlers of the editor. Each is entered with cyan on black in
-// force, changes the grid and the cursor, and repaints what it changed.
+// The key handlers of the editor. Each is entered with the text's colours
+// in force (TextColour on TextBackground, editor/screen.h), changes the grid
+// and the cursor, and repaints what it changed.
 #pragma once
 
 namespace ternok {

@@ -10,15 +10,15 @@
 namespace ternok {
 
 void showscreen() {
-    con::textbackground(0);
+    con::textbackground(Black);
     con::clrscr();
-    fillwindow(1, 1, 80, 3, 0);
-    showframe(1, 1, 80, 3, 8);
-    con::textcolor(4);
+    fillwindow(1, 1, 80, 3, Black);
+    showframe(1, 1, 80, 3, DarkGrey);
+    con::textcolor(Red);
     center(1, " Ternok "_cp);
-    fillwindow(1, 4, 80, 23, 0);
-    showframe(1, 4, 80, 23, 7);
-    con::textcolor(4);
+    fillwindow(1, 4, 80, 23, Black);
+    showframe(1, 4, 80, 23, LightGrey);
+    con::textcolor(Red);
     con::gotoxy(4, 4);
     con::cprintf(" %s ", ProgramFileName);
     showbottomline("TAB: вход в меню"_cp);
@@ -27,8 +27,8 @@ void showscreen() {
 }
 
 void showprogramtext() {
-    con::textbackground(0);
-    con::textcolor(3);
+    con::textbackground(TextBackground);
+    con::textcolor(TextColour);
     for (unsigned r = 0; r < MaxY; ++r) {
         con::gotoxy(ZeroX, ZeroY + r);
         for (unsigned c = 0; c < MaxX; ++c) con::putch(Cell866(NumberFirstLine + r, c));

@@ -60,7 +60,7 @@ bool SplitAtCursor(unsigned column) {
 // a time, right to left.
 void KeyDefault() {
     if (key < 32 || predsym == 0) return;
-    con::textcolor(3);
+    con::textcolor(TextColour);
     unsigned x = XPos;
     if (!InsertAtCursor(static_cast<uint8_t>(key))) return;
     unsigned r = CurrentRow();

@@ -4,7 +4,7 @@
 
 namespace ternok {
 
-void ShowClosing(int color, const char* message, const char* prompt) {
+void ShowClosing(Colour color, const char* message, const char* prompt) {
     con::textcolor(color);
     con::printf("\n\n");
     con::cprintf("%s", message);

@@ -3,11 +3,13 @@
 // then the wait for a key.
 #pragma once
 
+#include "shared/colours.h"
+
 namespace ternok {
 
 // Two blank lines, `message` in `color`, on the next line `prompt`, then one
 // whole key (KeyWait). The line breaks go as plain output, which keeps the
 // colours of the screen.
-void ShowClosing(int color, const char* message, const char* prompt);
+void ShowClosing(Colour color, const char* message, const char* prompt);
 
 } // namespace ternok

@@ -119,11 +119,11 @@ void Explain(int16_t code, int err) {
 
 void Header(int16_t code, int err) {
     if (CoMo == 0) {
-        con::textbackground(0);
-        con::textcolor(9);
+        con::textbackground(Black);
+        con::textcolor(LightBlue);
         con::clrscr();
     }
-    con::textcolor(4);
+    con::textcolor(Red);
     con::printf("\n\n");
     con::cprintf("%s", " Ошибка !!! "_cp);
     con::printf("\n");
@@ -131,13 +131,13 @@ void Header(int16_t code, int err) {
         con::cprintf(" ErrorCode: %d. errno: %d.", code, err);
     else
         con::cprintf(" ErrorCode: %d.", code);
-    con::textcolor(9);
+    con::textcolor(LightBlue);
     con::printf("\n");
     con::printf("%s", " Пояснение:"_cp);
 }
 
 void CompileClosing() {
-    ShowClosing(4, " Компиляция невозможна."_cp, " Hажмите любую клавишу ..."_cp);
+    ShowClosing(Red, " Компиляция невозможна."_cp, " Hажмите любую клавишу ..."_cp);
     CoMo = 0;
 }
 

@@ -3,24 +3,28 @@
 
 #include <cstdint>
 
+#include "shared/colours.h"
+
 namespace ternok {
 
 constexpr int ScreenWidth = 80;
 constexpr int ScreenHeight = 25;
 
+// A DOS attribute: the foreground, and a background of the first eight.
+constexpr uint8_t MakeAttr(int fg, int bg) {
+    return static_cast<uint8_t>((fg & 0x0f) | ((bg & 0x07) << 4));
+}
+
 // One screen cell: a CP866 code and a DOS attribute.
 struct Cell {
     uint8_t ch = ' ';
-    uint8_t attr = 0x07; // foreground in the low nibble (0-15), background above it (0-7)
+    uint8_t attr =
+        MakeAttr(LightGrey, Black); // the foreground in the low nibble, the background above
 
     int fg() const { return attr & 0x0f; }
     int bg() const { return (attr >> 4) & 0x07; }
     bool operator==(const Cell&) const = default;
 };
-
-constexpr uint8_t MakeAttr(int fg, int bg) {
-    return static_cast<uint8_t>((fg & 0x0f) | ((bg & 0x07) << 4));
-}
 
 struct ScreenImage {
     Cell cells[ScreenHeight][ScreenWidth]; // [row - 1][column - 1]

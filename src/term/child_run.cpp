@@ -3,6 +3,7 @@
 // never keeps the environment from seeing Ctrl-C or the end.
 #include <chrono>
 
+#include "shared/key_codes.h"
 #include "term/child_console.h"
 #include "term/output_file.h"
 #include "ui/console.h"
@@ -85,12 +86,10 @@ void GiveInput(ChildProcess& child) {
 // Ctrl-C reaches the program as its terminal's interrupt. One that ignores
 // it, or is stopped, would hold the run for ever: a second Ctrl-C while it
 // still runs, or any while it is stopped, kills its process group.
-constexpr int CtrlC = 3;
-
 void ForwardKey(ChildProcess& child, bool& interrupted) {
     int code = con::getch();
-    if (code == CtrlC && (interrupted || ChildStopped(child))) return KillChild(child);
-    interrupted |= code == CtrlC;
+    if (code == ascii::CtrlC && (interrupted || ChildStopped(child))) return KillChild(child);
+    interrupted |= code == ascii::CtrlC;
     if (code == 0)
         SendKeyToChild(con::getch(), true);
     else

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "shared/cp866.h"
+#include "shared/key_codes.h"
 #include "term/child_console.h"
 #include "term/child_controls.h"
 #include "term/child_output_filter.h"
@@ -49,7 +50,7 @@ struct Interpreter {
     bool cursor_visible_before = false;
     // The colours of the screen the program starts on, as its clear left
     // them (the cell under the cursor): blanks the program makes take them.
-    uint8_t plain_attr = MakeAttr(7, 0);
+    uint8_t plain_attr = MakeAttr(LightGrey, Black);
     std::string input; // for the program, bounded
     // What the parser may not see is taken out before it.
     ChildOutputFilter filter;
@@ -388,31 +389,32 @@ void EndChildScreen() {
 
 namespace {
 
-VTermKey ExtendedKey(int scan) {
-    switch (scan) {
-    case 72: return VTERM_KEY_UP;
-    case 80: return VTERM_KEY_DOWN;
-    case 75: return VTERM_KEY_LEFT;
-    case 77: return VTERM_KEY_RIGHT;
-    case 71: return VTERM_KEY_HOME;
-    case 79: return VTERM_KEY_END;
-    case 73: return VTERM_KEY_PAGEUP;
-    case 81: return VTERM_KEY_PAGEDOWN;
-    case 82: return VTERM_KEY_INS;
-    case 83: return VTERM_KEY_DEL;
-    case 133: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
-    case 134: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
+VTermKey ExtendedKey(int code) {
+    switch (code) {
+    case scan::Up: return VTERM_KEY_UP;
+    case scan::Down: return VTERM_KEY_DOWN;
+    case scan::Left: return VTERM_KEY_LEFT;
+    case scan::Right: return VTERM_KEY_RIGHT;
+    case scan::Home: return VTERM_KEY_HOME;
+    case scan::End: return VTERM_KEY_END;
+    case scan::PageUp: return VTERM_KEY_PAGEUP;
+    case scan::PageDown: return VTERM_KEY_PAGEDOWN;
+    case scan::Insert: return VTERM_KEY_INS;
+    case scan::Delete: return VTERM_KEY_DEL;
+    case scan::F11: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(11));
+    case scan::F12: return static_cast<VTermKey>(VTERM_KEY_FUNCTION(12));
     }
-    if (scan >= 59 && scan <= 68) return static_cast<VTermKey>(VTERM_KEY_FUNCTION(scan - 58));
+    if (code >= scan::F1 && code <= scan::F10)
+        return static_cast<VTermKey>(VTERM_KEY_FUNCTION(code - scan::F1 + 1));
     return VTERM_KEY_NONE;
 }
 
 VTermKey OrdinaryKey(int code) {
     switch (code) {
-    case 8: return VTERM_KEY_BACKSPACE;
-    case 9: return VTERM_KEY_TAB;
-    case 13: return VTERM_KEY_ENTER;
-    case 27: return VTERM_KEY_ESCAPE;
+    case ascii::Backspace: return VTERM_KEY_BACKSPACE;
+    case ascii::Tab: return VTERM_KEY_TAB;
+    case ascii::Enter: return VTERM_KEY_ENTER;
+    case ascii::Escape: return VTERM_KEY_ESCAPE;
     }
     return VTERM_KEY_NONE;
 }

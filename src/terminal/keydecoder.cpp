@@ -6,7 +6,7 @@ namespace ternok {
 
 namespace {
 
-constexpr uint8_t Esc = 27;
+constexpr uint8_t Esc = ascii::Escape; // the byte that starts a sequence, and the key
 
 bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7e; }
 bool IsParameter(uint8_t b) { return b >= 0x30 && b <= 0x3f; }
@@ -61,7 +61,7 @@ uint8_t LetterKey(uint8_t final_byte) {
 // The keypad in application mode sends SS3 and a letter for its
 // characters; they are typed as the characters themselves. 0: not one.
 uint8_t KeypadChar(uint8_t final_byte) {
-    if (final_byte == 'M') return 13;
+    if (final_byte == 'M') return ascii::Enter;
     if (final_byte == 'X') return '=';
     if (final_byte >= 'j' && final_byte <= 'y') return "*+,-./0123456789"[final_byte - 'j'];
     return 0;
@@ -134,7 +134,7 @@ void KeyDecoder::ground(uint8_t byte) {
     if (byte == Esc) return start(State::Escape);
     // A 0 would read as the first half of an extended key.
     if (byte == 0) return emit_extended(scan::None);
-    if (byte == 127) return emit(8); // Backspace, whichever code the terminal uses
+    if (byte == 127) return emit(ascii::Backspace); // whichever code the terminal uses
     if (byte < 0x80) return emit(byte);
     if (!utf8_) return emit_extended(scan::None);
     start_utf8(byte);

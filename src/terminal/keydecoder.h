@@ -14,6 +14,8 @@
 #include <string>
 #include <variant>
 
+#include "shared/key_codes.h"
+
 namespace ternok {
 
 struct Key {
@@ -32,14 +34,6 @@ struct PastedText {
 
 // What the decoder hands on, in the order it came.
 using Input = std::variant<Key, PastedText>;
-
-// Scan codes of the extended keys the decoder knows.
-namespace scan {
-constexpr uint8_t None = 0; // a key that nothing acts on
-constexpr uint8_t F1 = 59, F10 = 68, F11 = 133, F12 = 134;
-constexpr uint8_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
-                  PageDown = 81, Insert = 82, Delete = 83;
-} // namespace scan
 
 class KeyDecoder {
   public:

@@ -139,14 +139,14 @@ int16_t TranslateAlone() {
 // ---- The command ----------------------------------------------------------------
 
 void PointCompile() {
-    con::textbackground(0);
-    con::textcolor(9);
+    con::textbackground(Black);
+    con::textcolor(LightBlue);
     con::clrscr();
     CoMo = 1;
-    con::textcolor(4);
+    con::textcolor(Red);
     center(2, "Компиляция"_cp);
     if (int16_t error = TranslateAlone(); error != 0) return ErrorManager(error);
-    ShowClosing(14, " Компиляция закончилась успешно."_cp, " Hажмите любую клавишу ..."_cp);
+    ShowClosing(Yellow, " Компиляция закончилась успешно."_cp, " Hажмите любую клавишу ..."_cp);
     showscreen();
     CoMo = 0;
 }

@@ -18,8 +18,8 @@
 namespace ternok {
 
 void PointRun() {
-    con::textbackground(0);
-    con::textcolor(15);
+    con::textbackground(Black);
+    con::textcolor(White);
     con::clrscr();
     KeepOutputIn((std::string(ComFileName) + ".out").c_str());
     int16_t error = spawnl(P_WAIT, ComFileName, "  ", nullptr);
@@ -28,7 +28,7 @@ void PointRun() {
         std::strcpy(WorkFileName, ComFileName);
         return ErrorManager(1);
     }
-    ShowClosing(14, "                       Программа завершила свою работу."_cp,
+    ShowClosing(Yellow, "                       Программа завершила свою работу."_cp,
                 "                            Нажмите любую клавишу ..."_cp);
     showscreen();
 }

@@ -20,7 +20,7 @@ struct Console {
     ScreenImage image; // the cells and the hardware cursor
     int win_x1 = 1, win_y1 = 1, win_x2 = ScreenWidth, win_y2 = ScreenHeight;
     int x = 1, y = 1; // the shared cursor, screen coordinates
-    uint8_t attr = MakeAttr(7, 0);
+    uint8_t attr = MakeAttr(LightGrey, Black);
     Backend* backend = nullptr;
     // Keys taken since the screen was last presented, and when the first of
     // them was.

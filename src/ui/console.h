@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shared/backend.h"
+#include "shared/colours.h"
 #include "shared/screen_image.h"
 
 namespace ternok::con {
@@ -31,7 +32,7 @@ const ScreenImage& screen();
 
 void window(int x1, int y1, int x2, int y2);
 void gotoxy(int x, int y);
-void textcolor(int color);
+void textcolor(int color);      // a Colour, or any number: its low four bits
 void textbackground(int color); // modulo 8
 void clrscr();
 void cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -40,15 +40,15 @@ void showframe(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t color) {
 }
 
 void showbottomline(const char* str) {
-    con::textbackground(0);
+    con::textbackground(Black);
     con::gotoxy(1, 24);
     for (int i = 0; i < 79; ++i) con::putch(' ');
-    con::textcolor(4);
+    con::textcolor(Red);
     con::gotoxy(1, 24);
     con::putch(RightMarker);
     con::gotoxy(80, 24);
     con::putch(LeftMarker);
-    con::textcolor(14);
+    con::textcolor(Yellow);
     center(24, str);
 }
 

@@ -4,6 +4,7 @@
 
 #include "shared/cp866.h"
 #include "shared/file_names.h"
+#include "shared/key_codes.h"
 #include "ui/console.h"
 #include "ui/draw.h"
 
@@ -38,17 +39,17 @@ void ResetMenu() { MenuPosition = 0; }
 // ---- Drawing the bar --------------------------------------------------------
 
 void showmenu(int16_t pos) {
-    int barcolor = pos == -1 ? 8 : 15;
+    Colour barcolor = pos == -1 ? DarkGrey : White;
     con::textcolor(barcolor);
-    con::textbackground(0);
+    con::textbackground(Black);
     int x = 4;
     for (int i = 0; i < AmountPoint; ++i) {
         con::gotoxy(x, 2);
         if (i == pos) {
-            con::textbackground(15);
-            con::textcolor(0);
+            con::textbackground(White); // shows light grey
+            con::textcolor(Black);
             con::cprintf(" %s ", PointName[i]);
-            con::textbackground(0);
+            con::textbackground(Black);
             con::textcolor(barcolor);
         } else {
             con::cprintf(" %s ", PointName[i]);
@@ -62,10 +63,10 @@ void showmenu(int16_t pos) {
 namespace {
 
 // Frames, title, file name and hint in the colours of one look of the screen.
-void ShowLook(int textframe, int titleframe, const char* hint) {
+void ShowLook(Colour textframe, Colour titleframe, const char* hint) {
     showframe(1, 4, 80, 23, textframe);
     showframe(1, 1, 80, 3, titleframe);
-    con::textcolor(4);
+    con::textcolor(Red);
     center(1, " Ternok "_cp);
     con::gotoxy(4, 4);
     con::cprintf(" %s ", ProgramFileName);
@@ -74,18 +75,20 @@ void ShowLook(int textframe, int titleframe, const char* hint) {
 
 } // namespace
 
+// Each code is looked at alone: the scan codes of Left and Right move the
+// highlight whether a 0 came before them (the arrows) or not (K and M).
 int16_t workwithmenu() {
     int key = 0;
-    ShowLook(8, 7, "TAB: редактирование"_cp);
-    while (key != 27 && key != 9 && key != 13) {
+    ShowLook(DarkGrey, LightGrey, "TAB: редактирование"_cp);
+    while (key != ascii::Escape && key != ascii::Tab && key != ascii::Enter) {
         showmenu(MenuPosition);
         key = con::getch();
-        if (key == 75 && MenuPosition > 0) --MenuPosition;
-        if (key == 77 && MenuPosition < 7) ++MenuPosition;
+        if (key == scan::Left && MenuPosition > 0) --MenuPosition;
+        if (key == scan::Right && MenuPosition < 7) ++MenuPosition;
     }
     showmenu(-1);
-    ShowLook(7, 8, "TAB: вход в меню"_cp);
-    return key == 13 ? MenuPosition : -1;
+    ShowLook(LightGrey, DarkGrey, "TAB: вход в меню"_cp);
+    return key == ascii::Enter ? MenuPosition : -1;
 }
 
 } // namespace ternok

@@ -72,13 +72,13 @@ void open_window(int8_t length, int8_t width, const char* title) {
     TakeBlock(r);
     con::gettext(r.x1, r.y1, r.x2, r.y2, memory);
     con::window(r.x1, r.y1, r.x2, r.y2);
-    con::textbackground(7);
+    con::textbackground(LightGrey);
     con::clrscr();
     con::window(1, 1, 80, 25);
-    showframe(r.x1, r.y1, r.x2, r.y2, 15);
-    con::textcolor(15);
+    showframe(r.x1, r.y1, r.x2, r.y2, White);
+    con::textcolor(White);
     center(r.y1, title);
-    con::textcolor(0);
+    con::textcolor(Black);
 }
 
 void close_window(int8_t length, int8_t width) {
@@ -87,7 +87,7 @@ void close_window(int8_t length, int8_t width) {
     if (memory != nullptr && OnScreen(r) && BytesOf(r) <= BlockSize)
         con::puttext(r.x1, r.y1, r.x2, r.y2, memory);
     GiveBack();
-    con::textbackground(0);
+    con::textbackground(Black);
 }
 
 } // namespace ternok

@@ -220,7 +220,7 @@ KeyEvent Anything(Rng& rng) {
 }
 
 KeyEvent Arrow(Rng& rng) {
-    constexpr uint8_t arrows[] = {72, 75, 77, 80};
+    constexpr uint8_t arrows[] = {scan::Up, scan::Left, scan::Right, scan::Down};
     return Extended(arrows[rng.below(4)]);
 }
 
@@ -282,15 +282,16 @@ void EditingKeys(Rng& rng, std::vector<KeyEvent>& out) {
         if (pick < 45)
             out.push_back(Key(rng.chance(90) ? rng.between(32, 126) : 127));
         else if (pick < 55)
-            out.push_back(Key(13));
+            out.push_back(Key(ascii::Enter));
         else if (pick < 67)
-            out.push_back(Key(8));
+            out.push_back(Key(ascii::Backspace));
         else if (pick < 90)
             out.push_back(Arrow(rng));
         else if (pick < 97)
             out.push_back(Anything(rng));
         else
-            out.push_back(rng.chance(50) ? Extended(8) : Extended(13)); // dispatched either way
+            out.push_back(rng.chance(50) ? Extended(ascii::Backspace)
+                                         : Extended(ascii::Enter)); // dispatched either way
     }
 }
 
@@ -300,20 +301,20 @@ KeyEvent KeyIn(const KeyModel& m, Rng& rng) {
     switch (m.mode) {
     case Mode::Menu: {
         uint32_t pick = rng.below(100);
-        if (pick < 40) return Extended(rng.chance(50) ? 75 : 77);
-        if (pick < 50) return Key(rng.chance(50) ? 75 : 77); // K and M move too
+        if (pick < 40) return Extended(rng.chance(50) ? scan::Left : scan::Right);
+        if (pick < 50) return Key(rng.chance(50) ? scan::Left : scan::Right); // K and M move too
         if (pick < 60) return Anything(rng);
-        if (pick < 75) return Key(rng.chance(50) ? 9 : 27);
-        return Key(13); // not followed on Compile and Run: moved off those below
+        if (pick < 75) return Key(rng.chance(50) ? ascii::Tab : ascii::Escape);
+        return Key(ascii::Enter); // not followed on Compile and Run: moved off those below
     }
     case Mode::Prompt: {
         uint32_t pick = rng.below(100);
         if (pick < 55) return Key(rng.between(32, 127));
-        if (pick < 70) return Key(8);
+        if (pick < 70) return Key(ascii::Backspace);
         if (pick < 85) return Anything(rng);
-        return Key(27);
+        return Key(ascii::Escape);
     }
-    case Mode::Exit: return rng.chance(3) ? Key(13) : Anything(rng);
+    case Mode::Exit: return rng.chance(3) ? Key(ascii::Enter) : Anything(rng);
     default: return Anything(rng);
     }
 }
@@ -328,13 +329,13 @@ std::vector<KeyEvent> NewStream(Rng& rng) {
         if (m.mode == Mode::Editing && !rng.chance(3))
             EditingKeys(rng, events);
         else if (m.mode == Mode::Editing)
-            events.push_back(Key(9));
+            events.push_back(Key(ascii::Tab));
         else
             events.push_back(KeyIn(m, rng));
         for (std::size_t i = from; i < events.size(); ++i) {
             if (!Follows(m, events[i])) { // Compile or Run chosen: move on instead
-                events[i] = Extended(77);
-                if (!Follows(m, events[i])) events[i] = Key(27);
+                events[i] = Extended(scan::Right);
+                if (!Follows(m, events[i])) events[i] = Key(ascii::Escape);
             }
             ApplyKey(m, events[i]);
         }

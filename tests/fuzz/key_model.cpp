@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shared/colours.h"
 #include "shared/cp866.h"
+#include "shared/key_codes.h"
 
 namespace ternok::fuzz {
 
@@ -114,33 +116,33 @@ void EditingKey(KeyModel& m, const KeyEvent& e) {
     bool extended = e.kind == KeyEvent::Kind::Extended;
     int8_t k = static_cast<int8_t>(e.code); // compared as the signed byte it is held in
     if (k == 0) return;                     // an extended key of scan code 0: skipped
-    if (k == 8) return RubOut(m);
-    if (k == 9) {
+    if (k == ascii::Backspace) return RubOut(m);
+    if (k == ascii::Tab) {
         m.mode = Mode::Menu;
         return;
     }
-    if (k == 13) return Split(m);
+    if (k == ascii::Enter) return Split(m);
     if (extended) {
-        if (k == 72) return MoveUp(m);
-        if (k == 75) return MoveLeft(m);
-        if (k == 77) return MoveRight(m);
-        if (k == 80) return MoveDown(m);
+        if (k == scan::Up) return MoveUp(m);
+        if (k == scan::Left) return MoveLeft(m);
+        if (k == scan::Right) return MoveRight(m);
+        if (k == scan::Down) return MoveDown(m);
         return;
     }
     if (k >= 32) Type(m, static_cast<uint8_t>(k));
 }
 
-// Each code alone: the 0 of an extended key does nothing; 75 and 77 move,
-// whether they came as arrows or as the letters K and M.
+// Each code alone: the 0 of an extended key does nothing; the scan codes of
+// Left and Right move, whether they came as arrows or as the letters K and M.
 int MenuChoice(KeyModel& m, const KeyEvent& e) {
     int codes[2];
     int n = KeyCodes(e, codes);
     for (int i = 0; i < n; ++i) {
         int c = codes[i];
-        if (c == 27 || c == 9) return -1;
-        if (c == 13) return m.menu;
-        if (c == 75) m.menu = std::max(m.menu - 1, 0);
-        if (c == 77) m.menu = std::min(m.menu + 1, 7);
+        if (c == ascii::Escape || c == ascii::Tab) return -1;
+        if (c == ascii::Enter) return m.menu;
+        if (c == scan::Left) m.menu = std::max(m.menu - 1, 0);
+        if (c == scan::Right) m.menu = std::min(m.menu + 1, 7);
     }
     return -2; // still in the menu
 }
@@ -198,8 +200,8 @@ void PasteIntoPrompt(KeyModel& m, const Bytes& text) {
 void PromptKey(KeyModel& m, const KeyEvent& e) {
     if (e.kind == KeyEvent::Kind::Extended) return; // taken whole, no effect
     int8_t k = static_cast<int8_t>(e.code);
-    if (k == 27) m.mode = Mode::Editing;
-    if (k == 8 && !m.typed.empty()) m.typed.pop_back();
+    if (k == ascii::Escape) m.mode = Mode::Editing;
+    if (k == ascii::Backspace && !m.typed.empty()) m.typed.pop_back();
     if (k > 32 && m.typed.size() < 36) m.typed += static_cast<char>(k);
 }
 
@@ -211,7 +213,7 @@ void StartModel(KeyModel& m) {
 }
 
 bool Follows(const KeyModel& m, const KeyEvent& e) {
-    if (m.mode == Mode::Prompt) return !(e.kind == KeyEvent::Kind::Key && e.code == 13);
+    if (m.mode == Mode::Prompt) return !(e.kind == KeyEvent::Kind::Key && e.code == ascii::Enter);
     if (m.mode != Mode::Menu) return m.mode != Mode::Ended;
     KeyModel after = m; // cheap enough: only in the menu
     after.mode = Mode::Menu;
@@ -231,7 +233,7 @@ void ApplyKey(KeyModel& m, const KeyEvent& e) {
     case Mode::ReadMe:
     case Mode::Help: m.mode = Mode::Editing; return;
     case Mode::Exit:
-        if (e.kind == KeyEvent::Kind::Key && e.code == 13) {
+        if (e.kind == KeyEvent::Kind::Key && e.code == ascii::Enter) {
             m.mode = Mode::Ended;
             m.status = 0;
         } else {
@@ -246,9 +248,6 @@ void ApplyKey(KeyModel& m, const KeyEvent& e) {
 // ---- The screen --------------------------------------------------------------------
 
 namespace {
-
-constexpr int Black = 0, Blue = 1, Cyan = 3, Red = 4, LightGrey = 7, DarkGrey = 8, Yellow = 14,
-              White = 15;
 
 void Put(ExpectedScreen& s, int x, int y, uint8_t ch, int fg, int bg) {
     bool shows_nothing = ch == ' ' || ch == 255;

@@ -313,6 +313,36 @@ TEST(MainLoop, ZeroScanCodeIsSkippedWithoutRedraw) {
     EXPECT_EQ(backend.presents, 4); // one per getch: nothing redrawn between 0, 0 and 'a'
 }
 
+// The handlers repaint cells in whatever colour is in force: after any
+// command, window or screen, the loop has put the text's colours back.
+TEST(MainLoop, HandlersRepaintInTheTextsColoursWhateverCameBefore) {
+    struct Case {
+        const char* before;
+        std::vector<int> keys;
+    } cases[] = {
+        {"nothing", {}},
+        {"a menu visit left with Esc", std::vector<int>{Tab, Esc}},
+        {"the ReadMe window", std::vector<int>{Tab, Enter, 'x'}},
+        {"the Help window", std::vector<int>{Tab} + Right(6) + Enter + 'x'},
+        {"a prompt cancelled", std::vector<int>{Tab} + Right(2) + Enter + Esc},
+        {"an error screen",
+         std::vector<int>{Tab} + Right(2) + Enter + Keys("/nonexistent") + Enter + 'x'},
+    };
+    for (const Case& c : cases) {
+        RunProgram(c.keys + Keys("abcd") + Left(2) + Keys("X") + Backspace + Enter + Up(1) +
+                   Down(1));
+        ASSERT_EQ(GridRow(0), "ab") << c.before;
+        ASSERT_EQ(GridRow(1), "cd") << c.before;
+        for (unsigned y = ZeroY; y <= ZeroY + 1; ++y)
+            for (unsigned x = ZeroX; x < ZeroX + 2; ++x) {
+                if (x == ZeroX + XPos && y == ZeroY + YPos) continue; // the block cursor
+                int cx = static_cast<int>(x), cy = static_cast<int>(y);
+                EXPECT_EQ(Fg(cx, cy), TextColour) << c.before << " at " << x << "," << y;
+                EXPECT_EQ(Bg(cx, cy), TextBackground) << c.before << " at " << x << "," << y;
+            }
+    }
+}
+
 // ---- The grid's blank rows ---------------------------------------------------------
 
 TEST(Grid, BlankRowsAndTheLastNonBlankRow) {

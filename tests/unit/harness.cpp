@@ -93,10 +93,10 @@ std::vector<int> Extended(int scan, int n) {
 }
 } // namespace
 
-std::vector<int> Up(int n) { return Extended(72, n); }
-std::vector<int> Down(int n) { return Extended(80, n); }
-std::vector<int> Left(int n) { return Extended(75, n); }
-std::vector<int> Right(int n) { return Extended(77, n); }
+std::vector<int> Up(int n) { return Extended(scan::Up, n); }
+std::vector<int> Down(int n) { return Extended(scan::Down, n); }
+std::vector<int> Left(int n) { return Extended(scan::Left, n); }
+std::vector<int> Right(int n) { return Extended(scan::Right, n); }
 
 std::vector<int> Paste(const std::string& text) {
     return std::vector<int>{PasteBegin} + Keys(text) + PasteEnd;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/backend.h"
+#include "shared/key_codes.h"
 #include "shared/screen_image.h"
 
 namespace ternok::test {
@@ -60,7 +61,8 @@ std::vector<int> Down(int n = 1);
 std::vector<int> Left(int n = 1);
 std::vector<int> Right(int n = 1);
 std::vector<int> Paste(const std::string& text);
-constexpr int Tab = 9, Enter = 13, Esc = 27, Backspace = 8;
+constexpr int Tab = ascii::Tab, Enter = ascii::Enter, Esc = ascii::Escape,
+              Backspace = ascii::Backspace;
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b);
 std::vector<int> operator+(std::vector<int> a, int b);
 

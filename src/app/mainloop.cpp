@@ -33,14 +33,24 @@ namespace {
 // The position indicator's colour, on black.
 constexpr Colour IndicatorColour = Cyan;
 
-// The command of each menu item, in the order of the bar.
-constexpr void (*MenuCommands[AmountPoint])() = {
-    PointReadMe, PointNew, PointRead, PointSave, PointCompile, PointRun, PointHelp, PointQuit,
-};
+// What each command of the menu runs (a switch without default: a command
+// added to the menu does not build until it runs something).
+void RunCommand(Command command) {
+    switch (command) {
+    case Command::ReadMe: return PointReadMe();
+    case Command::New: return PointNew();
+    case Command::Read: return PointRead();
+    case Command::Save: return PointSave();
+    case Command::Compile: return PointCompile();
+    case Command::Run: return PointRun();
+    case Command::Help: return PointHelp();
+    case Command::Exit: return PointQuit();
+    }
+}
 
 // The command of menu item NumberPoint: nothing for -1 or an unknown item.
 void RunMenuCommand(int16_t NumberPoint) {
-    if (NumberPoint >= 0 && NumberPoint < AmountPoint) MenuCommands[NumberPoint]();
+    if (NumberPoint >= 0 && NumberPoint < AmountPoint) RunCommand(MenuItems[NumberPoint].command);
 }
 
 void DispatchKey() {

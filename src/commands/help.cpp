@@ -3,24 +3,35 @@
 // one's own is checked) and the teaching language, on one screen. It is the
 // largest window that fits: the version on its top border, the key prompt
 // on its bottom border, the language in two columns.
+#include <span>
 #include <string_view>
 
 #include "commands/commands.h"
 #include "shared/cp866.h"
 #include "ui/console.h"
 #include "ui/draw.h"
+#include "ui/menu.h"
 #include "ui/window.h"
 
 namespace ternok {
 
 namespace {
 
-// A row of the window: one text across it, or (right not empty) two columns.
+// A row of the window: one text across it, or (right not empty) two
+// columns. A row of menu items names each item of `items` as "caption -
+// help" from the menu's table, joined by ", ", and `left` follows them.
 struct HelpLine {
     Colour color;
     std::string_view left;
     std::string_view right = {};
+    std::span<const Command> items = {};
 };
+
+// The menu items by the rows they are told on; every item with a help line
+// stands on one of them (checked below).
+constexpr Command ItemsFirst[] = {Command::ReadMe, Command::New, Command::Exit};
+constexpr Command ItemsOfFiles[] = {Command::Read, Command::Save};
+constexpr Command ItemsOfTools[] = {Command::Compile, Command::Run};
 
 // Top to bottom: editing keys and the menu, the menu items, the files (what
 // a Run and a discarded text leave, where the tools must be and how one of
@@ -30,9 +41,9 @@ constexpr HelpLine HelpText[] = {
     {Black, "Русские буквы не набираются: раскладку клавиатуры смените на латинскую."_cp},
     {Black, "В меню (TAB): стрелки - выбор, Enter - выполнить, TAB или Esc - к тексту."_cp},
     {Black, "Внизу рамки - позиция столбец:строка; трансляторы называют строку первой."_cp},
-    {LightBlue, "ReadMe! - о программе, Новая - пустой текст Zero.tnk, Выход - конец работы."_cp},
-    {LightBlue, "Чтение - из файла, Запись - в файл; имя правят Backspace и символы в конце."_cp},
-    {LightBlue, "Компиляция - перевести текст, Запуск - выполнить; Ctrl+C - остановить."_cp},
+    {LightBlue, "."_cp, {}, ItemsFirst},
+    {LightBlue, "; имя правят Backspace и символы в конце."_cp, {}, ItemsOfFiles},
+    {LightBlue, "; Ctrl+C - остановить."_cp, {}, ItemsOfTools},
     {Red, "Что программа вывела, остается и в файле ИМЯ.com.out (первый 1 МиБ)."_cp},
     {Red, "Текст, стертый Новой, Чтением или Выходом без Записи, остается в ИМЯ.save"_cp},
     {Red, "(потом ИМЯ.save.1 ...): его открывает Чтение, как любой файл."_cp},
@@ -65,29 +76,63 @@ constexpr std::size_t RightWidth = TextX + TextWidth - RightX;
 constexpr int HelpLines = sizeof HelpText / sizeof HelpText[0];
 static_assert(HelpLines <= HelpWidth - 1, "the help text no longer fits the window");
 
+constexpr const MenuItem& Item(Command command) { return MenuItems[ItemOf(command)]; }
+
+// The columns the menu items of a row take before its text.
+constexpr std::size_t ItemsWidth(const HelpLine& line) {
+    std::size_t width = 0;
+    for (std::size_t k = 0; k < line.items.size(); ++k)
+        width += (k ? 2 : 0) + std::string_view(Item(line.items[k]).caption).size() + 3 +
+                 Item(line.items[k]).help.size();
+    return width;
+}
+
 constexpr bool EveryLineFits() {
     for (const HelpLine& line : HelpText) {
-        bool fits = line.right.empty()
-                        ? line.left.size() <= TextWidth
-                        : line.left.size() <= LeftWidth && line.right.size() <= RightWidth;
+        bool fits = line.right.empty() ? ItemsWidth(line) + line.left.size() <= TextWidth
+                                       : line.left.size() <= LeftWidth &&
+                                             line.right.size() <= RightWidth && line.items.empty();
         if (!fits) return false;
     }
     return true;
 }
 static_assert(EveryLineFits(), "a help line is wider than its place");
 
+// Each item with a help line is told once, the others not at all.
+constexpr bool EveryItemToldOnce() {
+    for (const MenuItem& item : MenuItems) {
+        int told = 0;
+        for (const HelpLine& line : HelpText)
+            for (Command command : line.items) told += command == item.command;
+        if (told != (item.help.empty() ? 0 : 1)) return false;
+    }
+    return true;
+}
+static_assert(EveryItemToldOnce(), "a menu item with a help line is to stand on one row of Help");
+
+void Print(std::string_view text) {
+    con::cprintf("%.*s", static_cast<int>(text.size()), text.data());
+}
+
+void ShowLine(const HelpLine& line, int y) {
+    con::textcolor(line.color);
+    con::gotoxy(TextX, y);
+    for (std::size_t k = 0; k < line.items.size(); ++k) {
+        const MenuItem& item = Item(line.items[k]);
+        con::cprintf("%s%s - ", k ? ", " : "", item.caption);
+        Print(item.help);
+    }
+    Print(line.left);
+    if (line.right.empty()) return;
+    con::gotoxy(RightX, y);
+    Print(line.right);
+}
+
 } // namespace
 
 void PointHelp() {
     open_window(HelpLength, HelpWidth, " Помощь - Ternok " TERNOK_VERSION " "_cp);
-    for (int i = 0; i < HelpLines; ++i) {
-        con::textcolor(HelpText[i].color);
-        con::gotoxy(TextX, Y1 + 1 + i);
-        con::cprintf("%.*s", static_cast<int>(HelpText[i].left.size()), HelpText[i].left.data());
-        if (HelpText[i].right.empty()) continue;
-        con::gotoxy(RightX, Y1 + 1 + i);
-        con::cprintf("%.*s", static_cast<int>(HelpText[i].right.size()), HelpText[i].right.data());
-    }
+    for (int i = 0; i < HelpLines; ++i) ShowLine(HelpText[i], Y1 + 1 + i);
     con::textcolor(White);
     center(static_cast<int16_t>(Y1 + HelpWidth), " Нажмите любую клавишу ... "_cp);
     KeyWait();

@@ -1,6 +1,6 @@
 #include "ui/menu.h"
 
-#include <cstring>
+#include <string_view>
 
 #include "shared/cp866.h"
 #include "shared/file_names.h"
@@ -20,12 +20,18 @@ struct Captions {
 
 constexpr Captions MakeCaptions() {
     Captions c;
-    const char* texts[AmountPoint] = {"ReadMe!"_cp,    "Новая"_cp,  "Чтение"_cp, "Запись"_cp,
-                                      "Компиляция"_cp, "Запуск"_cp, "Помощь"_cp, "Выход"_cp};
     for (int i = 0; i < AmountPoint; ++i)
-        for (int k = 0; k < 11 && texts[i][k]; ++k) c.names[i][k] = texts[i][k];
+        for (int k = 0; k < 11 && MenuItems[i].caption[k]; ++k)
+            c.names[i][k] = MenuItems[i].caption[k];
     return c;
 }
+
+constexpr bool CaptionsFit() {
+    for (const MenuItem& item : MenuItems)
+        if (std::string_view(item.caption).size() > 11) return false;
+    return true;
+}
+static_assert(CaptionsFit(), "a caption longer than 11 bytes");
 
 constexpr Captions Menu = MakeCaptions();
 
@@ -42,9 +48,8 @@ void showmenu(int16_t pos) {
     Colour barcolor = pos == -1 ? DarkGrey : White;
     con::textcolor(barcolor);
     con::textbackground(Black);
-    int x = 4;
     for (int i = 0; i < AmountPoint; ++i) {
-        con::gotoxy(x, 2);
+        con::gotoxy(MenuItemColumns(i).first, 2);
         if (i == pos) {
             con::textbackground(White); // shows light grey
             con::textcolor(Black);
@@ -54,7 +59,6 @@ void showmenu(int16_t pos) {
         } else {
             con::cprintf(" %s ", PointName[i]);
         }
-        x += static_cast<int>(std::strlen(PointName[i])) + 3;
     }
 }
 
@@ -84,7 +88,7 @@ int16_t workwithmenu() {
         showmenu(MenuPosition);
         key = con::getch();
         if (key == scan::Left && MenuPosition > 0) --MenuPosition;
-        if (key == scan::Right && MenuPosition < 7) ++MenuPosition;
+        if (key == scan::Right && MenuPosition < AmountPoint - 1) ++MenuPosition;
     }
     showmenu(-1);
     ShowLook(LightGrey, DarkGrey, "TAB: вход в меню"_cp);

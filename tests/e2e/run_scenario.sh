@@ -38,6 +38,12 @@
 #                        it has come up
 #   signal SIG           send SIG to the running ternok
 #   keys ARG...          tmux send-keys (key names: Tab Enter Escape BSpace Up ...)
+#   menu CAPTION...      choose the menu item shown as CAPTION (or as the
+#                        next one, for another character set): TAB, the
+#                        highlight taken there from wherever it stands (the
+#                        items are read off row 2 of the editing screen),
+#                        Enter
+#   menu_in TARGET CAPTION... the same in another tmux pane
 #   text STRING          type STRING literally
 #   expect_row N TEXT    wait until screen row N (1-based) reads TEXT
 #                        (trailing blanks ignored)
@@ -227,6 +233,38 @@ signal() {
 }
 
 keys() { tm send-keys -t e2e "$@"; }
+
+# The captions of the menu bar on row 2 of TARGET, into `items`: none while
+# row 2 is not the bar between the two sides of the title frame.
+bar_items() {
+    local bar
+    bar=$(tm capture-pane -p -t "$1" 2>/dev/null | sed -n 2p)
+    items=()
+    [ ${#bar} -eq 80 ] && [ "${bar:0:1}" != " " ] && [ "${bar:0:1}" = "${bar:79:1}" ] || return 0
+    read -r -a items <<<"${bar:1:78}"
+}
+bar_shows() { # bar_shows TARGET CAPTION...
+    local target=$1 caption i items=()
+    shift
+    bar_items "$target"
+    for caption in "$@"; do
+        for i in "${!items[@]}"; do [ "${items[$i]}" = "$caption" ] && return 0; done
+    done
+    return 1
+}
+menu_in() { # menu_in TARGET CAPTION...
+    local target=$1 caption i at=-1 moves=(Tab) items=()
+    shift
+    wait_for bar_shows "$target" "$@" || fail "the menu bar shows none of: $*"
+    bar_items "$target"
+    for caption in "$@"; do
+        for i in "${!items[@]}"; do [ "${items[$i]}" = "$caption" ] && at=$i; done
+    done
+    for ((i = 1; i < ${#items[@]}; ++i)); do moves+=(Left); done
+    for ((i = 0; i < at; ++i)); do moves+=(Right); done
+    tm send-keys -t "$target" "${moves[@]}" Enter
+}
+menu() { menu_in e2e "$@"; }
 # tmux reads a trailing ';' as the end of its command: escape it.
 text() {
     local s=$1

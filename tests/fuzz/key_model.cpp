@@ -7,6 +7,7 @@
 #include "shared/colours.h"
 #include "shared/cp866.h"
 #include "shared/key_codes.h"
+#include "ui/menu.h"
 
 namespace ternok::fuzz {
 
@@ -142,26 +143,31 @@ int MenuChoice(KeyModel& m, const KeyEvent& e) {
         if (c == ascii::Escape || c == ascii::Tab) return -1;
         if (c == ascii::Enter) return m.menu;
         if (c == scan::Left) m.menu = std::max(m.menu - 1, 0);
-        if (c == scan::Right) m.menu = std::min(m.menu + 1, 7);
+        if (c == scan::Right) m.menu = std::min(m.menu + 1, AmountPoint - 1);
     }
     return -2; // still in the menu
 }
 
+// The menu bar closes, and the item chosen (none for -1) opens its window
+// or prompt, or acts at once.
 void MenuKey(KeyModel& m, const KeyEvent& e) {
-    switch (MenuChoice(m, e)) {
-    case -2: return;
-    case 0: m.mode = Mode::ReadMe; return;
-    case 1: Restart(m); break;
-    case 2:
-    case 3:
+    int choice = MenuChoice(m, e);
+    if (choice == -2) return;
+    m.mode = Mode::Editing;
+    if (choice < 0) return;
+    switch (MenuItems[choice].command) {
+    case Command::ReadMe: m.mode = Mode::ReadMe; return;
+    case Command::New: Restart(m); return;
+    case Command::Read:
+    case Command::Save:
         m.mode = Mode::Prompt;
         m.typed = m.name;
         return;
-    case 6: m.mode = Mode::Help; return;
-    case 7: m.mode = Mode::Exit; return;
-    default: break;
+    case Command::Help: m.mode = Mode::Help; return;
+    case Command::Exit: m.mode = Mode::Exit; return;
+    case Command::Compile:
+    case Command::Run: return; // never chosen: Follows leaves them out
     }
-    m.mode = Mode::Editing;
 }
 
 // ---- Pastes ------------------------------------------------------------------------
@@ -218,7 +224,9 @@ bool Follows(const KeyModel& m, const KeyEvent& e) {
     KeyModel after = m; // cheap enough: only in the menu
     after.mode = Mode::Menu;
     int choice = MenuChoice(after, e);
-    return choice != 4 && choice != 5; // Compile and Run are left out
+    if (choice < 0) return true;
+    Command command = MenuItems[choice].command; // Compile and Run are left out
+    return command != Command::Compile && command != Command::Run;
 }
 
 void ApplyKey(KeyModel& m, const KeyEvent& e) {
@@ -274,19 +282,15 @@ void Frame(ExpectedScreen& s, int x1, int y1, int x2, int y2, int fg) {
     }
 }
 
-const char* const Captions[8] = {"ReadMe!",       "Новая"_cp,  "Чтение"_cp, "Запись"_cp,
-                                 "Компиляция"_cp, "Запуск"_cp, "Помощь"_cp, "Выход"_cp};
-
 // menu: the item highlighted, or -1 for the bar of the editing look.
 void MenuBar(ExpectedScreen& s, int menu) {
-    int x = 4;
-    for (int i = 0; i < 8; ++i) {
-        std::string item = std::string(" ") + Captions[i] + " ";
+    for (int i = 0; i < AmountPoint; ++i) {
+        std::string item = std::string(" ") + MenuItems[i].caption + " ";
+        int x = MenuItemColumns(i).first;
         if (i == menu)
             Write(s, x, 2, item.c_str(), Black, LightGrey);
         else
             Write(s, x, 2, item.c_str(), menu < 0 ? DarkGrey : White, Black);
-        x += static_cast<int>(item.size()) + 1;
     }
 }
 
@@ -303,7 +307,7 @@ const ExpectedScreen& Chrome(const KeyModel& m, bool menu_look) {
         std::string name;
         ExpectedScreen screen;
     };
-    static Made made[2][8];
+    static Made made[2][AmountPoint];
     Made& c = made[menu_look][menu_look ? m.menu : 0];
     if (c.made && c.name == m.name) return c.screen;
     ExpectedScreen& s = c.screen;

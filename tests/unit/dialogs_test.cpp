@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "shared/cp866.h"
 #include "ui/console.h"
+#include "ui/menu.h"
 
 using namespace ternok;
 using namespace ternok::test;
@@ -95,7 +96,7 @@ TEST(Exit, ShowsTheQuestionOnItsRows) {
 
 TEST(Exit, EnterEndsWithStatusZero) {
     EXPECT_EQ(RunWithKeys({Enter}, PointQuit), 0);
-    EXPECT_EQ(RunProgram(std::vector<int>{Tab} + Right(7) + Enter + Enter), 0);
+    EXPECT_EQ(RunProgram(Choose(Command::Exit) + Enter), 0);
 }
 
 // An extended key whose scan code is 13 is not Enter.
@@ -112,7 +113,7 @@ TEST(Exit, EveryOtherKeyCancelsAndLeavesTheScreenAsItWas) {
 }
 
 TEST(Exit, CancelledThroughTheMenuNothingReachesTheText) {
-    EXPECT_EQ(RunProgram(std::vector<int>{Tab} + Right(7) + Enter + Right(1) + Keys("x")), -1);
+    EXPECT_EQ(RunProgram(Choose(Command::Exit) + Right(1) + Keys("x")), -1);
     EXPECT_EQ(GridRow(0), "x");
 }
 
@@ -165,11 +166,16 @@ TEST(Help, AWindowOnTheScreenWithItsLinesInside) {
         EXPECT_EQ(Row(y, f.x2 - 1, f.x2 - 1), " ") << y;
         all += Row(y, f.x1 + 1, f.x2 - 1) + "\n";
     }
-    for (const char* word :
-         {"Enter", "Backspace", "TAB", "Esc", "ReadMe!", "Новая", "Чтение", "Запись", "Компиляция",
-          "Запуск", "Выход", "preproc.exe", "scaner.exe", "compiler.exe", "текущем каталоге",
-          "begin", "while условие do операторы od", "output(выражение)", "до 500 лексем"})
+    for (const char* word : {"Enter", "Backspace", "TAB", "Esc", "preproc.exe", "scaner.exe",
+                             "compiler.exe", "текущем каталоге", "begin",
+                             "while условие do операторы od", "output(выражение)", "до 500 лексем"})
         EXPECT_NE(all.find(word), std::string::npos) << word;
+    // Each menu item with a help line, as the menu's table words it.
+    for (const MenuItem& item : MenuItems) {
+        if (item.help.empty()) continue;
+        std::string told = Utf8(item.caption) + " - " + Utf8(std::string(item.help));
+        EXPECT_NE(all.find(told), std::string::npos) << told;
+    }
 }
 
 // What a student would otherwise have to guess: the examples and how to

@@ -322,11 +322,10 @@ TEST(MainLoop, HandlersRepaintInTheTextsColoursWhateverCameBefore) {
     } cases[] = {
         {"nothing", {}},
         {"a menu visit left with Esc", std::vector<int>{Tab, Esc}},
-        {"the ReadMe window", std::vector<int>{Tab, Enter, 'x'}},
-        {"the Help window", std::vector<int>{Tab} + Right(6) + Enter + 'x'},
-        {"a prompt cancelled", std::vector<int>{Tab} + Right(2) + Enter + Esc},
-        {"an error screen",
-         std::vector<int>{Tab} + Right(2) + Enter + Keys("/nonexistent") + Enter + 'x'},
+        {"the ReadMe window", Choose(Command::ReadMe) + 'x'},
+        {"the Help window", Choose(Command::Help) + 'x'},
+        {"a prompt cancelled", Choose(Command::Read) + Esc},
+        {"an error screen", Choose(Command::Read) + Keys("/nonexistent") + Enter + 'x'},
     };
     for (const Case& c : cases) {
         RunProgram(c.keys + Keys("abcd") + Left(2) + Keys("X") + Backspace + Enter + Up(1) +

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "editor/grid.h"
@@ -13,23 +14,17 @@
 using namespace ternok;
 using namespace ternok::test;
 
-namespace {
-
-const std::string MenuRow =
-    "║   ReadMe!   Новая   Чтение   Запись   Компиляция   Запуск   Помощь   Выход   ║";
-
-} // namespace
-
+// The start screen the end-to-end test holds the real editor to, from the
+// same file.
 TEST(EditorScreen, StartScreenCharacters) {
     RunProgram({});
-    EXPECT_EQ(Row(1), "╔" + Rep("═", 34) + " Ternok " + Rep("═", 36) + "╗");
-    EXPECT_EQ(Row(2), MenuRow);
-    EXPECT_EQ(Row(3), "╚" + Rep("═", 78) + "╝");
-    EXPECT_EQ(Row(4), "╔══ Zero.tnk " + Rep("═", 66) + "╗");
-    for (int y = 5; y <= 22; ++y) EXPECT_EQ(Row(y), "║" + Rep(" ", 78) + "║") << y;
-    EXPECT_EQ(Row(23), "╚══ 001:001 " + Rep("═", 67) + "╝");
-    EXPECT_EQ(Row(24), "►" + Rep(" ", 30) + "TAB: вход в меню" + Rep(" ", 32) + "◄");
-    EXPECT_EQ(Row(25), Rep(" ", 80));
+    std::ifstream expected(TERNOK_SCENARIOS "/start_screen/start.screen");
+    ASSERT_TRUE(expected.is_open());
+    std::string line;
+    for (int y = 1; y <= ScreenHeight; ++y) {
+        if (!std::getline(expected, line)) line.clear();
+        EXPECT_EQ(Trim(Row(y)), Trim(line)) << "row " << y;
+    }
 }
 
 TEST(EditorScreen, StartScreenColours) {

@@ -94,7 +94,7 @@ TEST(EmergencySave, ASignalDuringReadWritesTheTextFromBefore) {
     static std::string said;
     said.clear();
     con::on_key_wait(KeepTextForEmergency);
-    RunWithKeys(Keys("mine") + Tab + Right(2) + Enter + std::vector<int>(12, Backspace) +
+    RunWithKeys(Keys("mine") + Choose(Command::Read) + std::vector<int>(12, Backspace) +
                     Keys("other.tnk") + Enter,
                 [] {
                     Files.read = [](int fd, void* buf, size_t n) -> ssize_t {
@@ -143,7 +143,7 @@ TEST(EmergencySave, ASignalAfterAReadWritesTheRowsUnderTheirOwnName) {
             MakeFile("new.tnk", c.bytes);
         con::on_key_wait(KeepTextForEmergency);
         // The keys end at the key wait after the Read: the signal comes there.
-        RunWithKeys(Keys("mine") + Tab + Right(2) + Enter + std::vector<int>(12, Backspace) +
+        RunWithKeys(Keys("mine") + Choose(Command::Read) + std::vector<int>(12, Backspace) +
                         Keys("new.tnk") + Enter,
                     RunTernok);
         con::on_key_wait(nullptr);

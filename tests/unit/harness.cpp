@@ -98,6 +98,10 @@ std::vector<int> Down(int n) { return Extended(scan::Down, n); }
 std::vector<int> Left(int n) { return Extended(scan::Left, n); }
 std::vector<int> Right(int n) { return Extended(scan::Right, n); }
 
+std::vector<int> Choose(Command command) {
+    return std::vector<int>{Tab} + Left(AmountPoint - 1) + Right(ItemOf(command)) + Enter;
+}
+
 std::vector<int> Paste(const std::string& text) {
     return std::vector<int>{PasteBegin} + Keys(text) + PasteEnd;
 }

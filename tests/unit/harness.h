@@ -9,6 +9,7 @@
 #include "shared/backend.h"
 #include "shared/key_codes.h"
 #include "shared/screen_image.h"
+#include "ui/menu.h"
 
 namespace ternok::test {
 
@@ -65,6 +66,9 @@ constexpr int Tab = ascii::Tab, Enter = ascii::Enter, Esc = ascii::Escape,
               Backspace = ascii::Backspace;
 std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b);
 std::vector<int> operator+(std::vector<int> a, int b);
+// TAB, the highlight taken to the item of `command` from wherever it
+// stands, and Enter.
+std::vector<int> Choose(Command command);
 
 // A clean program state on a fresh scripted backend.
 ScriptedBackend& Fresh(std::vector<int> script = {});

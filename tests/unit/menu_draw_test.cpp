@@ -86,30 +86,31 @@ TEST(Draw, FillwindowBlanksOnlyTheRectangle) {
 
 // ---- Menu bar -----------------------------------------------------------------------
 
+// Where each item stands is the menu's layout (the expected screens of the
+// end-to-end tests hold it column by column); here each is drawn there.
 TEST(Menu, EachItemHighlightsItsColumns) {
-    int columns[8][2] = {{4, 12},  {14, 20}, {22, 29}, {31, 38},
-                         {40, 51}, {53, 60}, {62, 69}, {71, 77}};
     for (int i = 0; i < AmountPoint; ++i) {
         Fresh();
         showmenu(static_cast<int16_t>(i));
-        auto [x1, x2] = columns[i];
+        auto [x1, x2] = MenuItemColumns(i);
+        EXPECT_EQ(Row(2, x1, x2), " " + Utf8(MenuItems[i].caption) + " ") << i;
         EXPECT_EQ(Bg(x1 - 1, 2), 0) << i;
         EXPECT_EQ(Bg(x1, 2), 7) << i;
         EXPECT_EQ(Bg(x2, 2), 7) << i;
         EXPECT_EQ(Fg(x2, 2), 0) << i;
         EXPECT_EQ(Bg(x2 + 1, 2), 0) << i;
-        EXPECT_EQ(Fg(i < 7 ? x2 + 2 : x1 - 2, 2), 15) << i;
+        EXPECT_EQ(Fg(i < AmountPoint - 1 ? x2 + 2 : x1 - 2, 2), 15) << i;
     }
 }
 
 TEST(Menu, MenuModeLook) {
     RunProgram({Tab});
-    EXPECT_EQ(Fg(1, 1), 7);   // title frame light grey
-    EXPECT_EQ(Fg(1, 4), 8);   // text frame dark grey
-    EXPECT_EQ(Fg(36, 1), 4);  // title
-    EXPECT_EQ(Fg(5, 4), 4);   // file name
-    EXPECT_EQ(Bg(4, 2), 7);   // ReadMe! highlighted on the first visit
-    EXPECT_EQ(Fg(14, 2), 15); // the other captions white
+    EXPECT_EQ(Fg(1, 1), 7);                         // title frame light grey
+    EXPECT_EQ(Fg(1, 4), 8);                         // text frame dark grey
+    EXPECT_EQ(Fg(36, 1), 4);                        // title
+    EXPECT_EQ(Fg(5, 4), 4);                         // file name
+    EXPECT_EQ(Bg(MenuItemColumns(0).first, 2), 7);  // the first item highlighted on the first visit
+    EXPECT_EQ(Fg(MenuItemColumns(1).first, 2), 15); // the other captions white
     EXPECT_EQ(Row(24, 31, 49), "TAB: редактирование");
     EXPECT_EQ(Row(23, 4, 12), "═════════"); // the indicator is wiped
     EXPECT_EQ(Bg(2, 5), 7);                 // the block cursor is not touched
@@ -120,7 +121,7 @@ TEST(Menu, ArrowsAndCapitalKMMoveTheHighlightWithoutWrapping) {
         std::vector<int> keys;
         int position;
     } cases[] = {
-        {Left(), 0},      {Right(3), 3},    {Right(9), 7},
+        {Left(), 0},      {Right(3), 3},    {Right(AmountPoint + 1), AmountPoint - 1},
         {Keys("MMK"), 1}, {Keys("mmk"), 0}, {Up() + Down(), 0},
     };
     for (auto& c : cases) {
@@ -130,15 +131,16 @@ TEST(Menu, ArrowsAndCapitalKMMoveTheHighlightWithoutWrapping) {
 }
 
 TEST(Menu, LeavingRestoresTheEditingLookAndKeepsThePosition) {
+    const int help = ItemOf(Command::Help), x = MenuItemColumns(help).first;
     for (int end : {Tab, Esc, Enter}) {
         int16_t result = 99;
-        RunWithKeys(Right(6) + end, [&] { result = workwithmenu(); });
-        EXPECT_EQ(result, end == Enter ? 6 : -1);
-        EXPECT_EQ(MenuPosition, 6);
+        RunWithKeys(Right(help) + end, [&] { result = workwithmenu(); });
+        EXPECT_EQ(result, end == Enter ? help : -1);
+        EXPECT_EQ(MenuPosition, help);
         EXPECT_EQ(Fg(1, 1), 8);
         EXPECT_EQ(Fg(1, 4), 7);
-        EXPECT_EQ(Fg(62, 2), 8);
-        EXPECT_EQ(Bg(62, 2), 0);
+        EXPECT_EQ(Fg(x, 2), 8);
+        EXPECT_EQ(Bg(x, 2), 0);
         EXPECT_EQ(Row(24, 32, 47), "TAB: вход в меню");
         EXPECT_EQ(con::attribute(), MakeAttr(14, 0));
     }
@@ -146,12 +148,12 @@ TEST(Menu, LeavingRestoresTheEditingLookAndKeepsThePosition) {
 
 TEST(Menu, NextVisitStartsOnTheSameItem) {
     RunProgram(std::vector<int>{Tab} + Right(2) + Esc + Tab);
-    EXPECT_EQ(Bg(22, 2), 7);
+    EXPECT_EQ(Bg(MenuItemColumns(2).first, 2), 7);
     EXPECT_EQ(Row(23, 4, 12), "═════════");
 }
 
 TEST(Menu, HelpIsChosenAndTheEditorComesBack) {
-    RunProgram(std::vector<int>{Tab} + Right(6) + Enter + Keys("xy"));
+    RunProgram(Choose(Command::Help) + Keys("xy"));
     // Help's window closes on a key; then typing goes to the grid.
     EXPECT_EQ(GridRow(0), "y");
     EXPECT_EQ(Row(23, 4, 12), " 002:001 ");
@@ -161,9 +163,14 @@ TEST(Menu, GapColumnsAreNeverWritten) {
     Fresh();
     con::textbackground(2);
     con::clrscr();
-    for (int16_t pos : {-1, 0, 7}) {
-        showmenu(pos);
-        for (int x : {2, 3, 13, 21, 30, 39, 52, 61, 70, 78, 79}) EXPECT_EQ(Bg(x, 2), 2) << x;
+    for (int pos : {-1, 0, AmountPoint - 1}) {
+        showmenu(static_cast<int16_t>(pos));
+        for (int x = 2; x <= 79; ++x) {
+            bool item = false;
+            for (int i = 0; i < AmountPoint; ++i)
+                item |= x >= MenuItemColumns(i).first && x <= MenuItemColumns(i).last;
+            EXPECT_TRUE(item || Bg(x, 2) == 2) << x;
+        }
     }
 }
 

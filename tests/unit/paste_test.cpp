@@ -255,8 +255,7 @@ TEST(PasteElsewhere, TheMenuIgnoresIt) {
 }
 
 TEST(PasteElsewhere, ExitIsNotConfirmedByAPastedLineEnd) {
-    EXPECT_EQ(
-        RunProgram(std::vector<int>{Tab} + Right(7) + Enter + Paste("\r\r") + Esc + Keys("y")), -1);
+    EXPECT_EQ(RunProgram(Choose(Command::Exit) + Paste("\r\r") + Esc + Keys("y")), -1);
     EXPECT_EQ(GridRows(), (std::vector<std::string>{"y"}));
     EXPECT_EQ(RunWithKeys(Paste("\r") + Enter, PointQuit), 0); // the key Enter still does
 }

@@ -1,18 +1,7 @@
-# What the scenarios of discarded texts share: the menu, the prompt, the
+# What the scenarios of discarded texts share: the prompt, the
 # copies in a folder, and the three ways to throw a text away with the
 # screens each shows by itself. Sourced by their scripts.
-MENU=0 # the item the menu bar opens on: it remembers the last one
-menu() {
-    local k=()
-    while [ $MENU -lt "$1" ]; do k+=(Right); MENU=$((MENU + 1)); done
-    while [ $MENU -gt "$1" ]; do k+=(Left); MENU=$((MENU - 1)); done
-    keys Tab "${k[@]}" Enter
-}
-restart() {
-    MENU=0
-    start
-}
-# Answers the prompt of Read (2) or Save (3) with NAME.
+# Answers the prompt of Read or Save with NAME.
 name() {
     expect_contains "* "
     keys BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
@@ -55,16 +44,16 @@ window_is() {
 discard() {
     case $1 in
     New)
-        menu 1
+        menu Новая
         expect_screen ../start_screen/start.screen
         ;;
     Read)
-        menu 2
+        menu Чтение
         name other.tnk
         expect_screen ../discarded_text/read.screen
         ;;
     Exit)
-        menu 7
+        menu Выход
         wait_for window_is || fail "the Exit window is not as drawn alone"
         keys Enter
         expect_exit 0

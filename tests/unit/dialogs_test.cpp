@@ -173,7 +173,9 @@ TEST(Help, AWindowOnTheScreenWithItsLinesInside) {
     // Each menu item with a help line, as the menu's table words it.
     for (const MenuItem& item : MenuItems) {
         if (item.help.empty()) continue;
-        std::string told = Utf8(item.caption) + " - " + Utf8(std::string(item.help));
+        std::string told = Utf8(item.caption);
+        told += " - ";
+        told += Utf8(std::string(item.help));
         EXPECT_NE(all.find(told), std::string::npos) << told;
     }
 }

@@ -93,7 +93,10 @@ TEST(Menu, EachItemHighlightsItsColumns) {
         Fresh();
         showmenu(static_cast<int16_t>(i));
         auto [x1, x2] = MenuItemColumns(i);
-        EXPECT_EQ(Row(2, x1, x2), " " + Utf8(MenuItems[i].caption) + " ") << i;
+        std::string shown(" "); // appended in steps: GCC 12 at -O3 warns on " " + string
+        shown += Utf8(MenuItems[i].caption);
+        shown += ' ';
+        EXPECT_EQ(Row(2, x1, x2), shown) << i;
         EXPECT_EQ(Bg(x1 - 1, 2), 0) << i;
         EXPECT_EQ(Bg(x1, 2), 7) << i;
         EXPECT_EQ(Bg(x2, 2), 7) << i;

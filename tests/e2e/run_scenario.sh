@@ -44,6 +44,8 @@
 #                        items are read off row 2 of the editing screen),
 #                        Enter
 #   menu_in TARGET CAPTION... the same in another tmux pane
+#   highlight_in TARGET CAPTION... as menu_in, but the menu is left open
+#                        on the item, without the Enter
 #   text STRING          type STRING literally
 #   expect_row N TEXT    wait until screen row N (1-based) reads TEXT
 #                        (trailing blanks ignored)
@@ -252,7 +254,7 @@ bar_shows() { # bar_shows TARGET CAPTION...
     done
     return 1
 }
-menu_in() { # menu_in TARGET CAPTION...
+highlight_in() { # highlight_in TARGET CAPTION...
     local target=$1 caption i at=-1 moves=(Tab) items=()
     shift
     wait_for bar_shows "$target" "$@" || fail "the menu bar shows none of: $*"
@@ -262,8 +264,9 @@ menu_in() { # menu_in TARGET CAPTION...
     done
     for ((i = 1; i < ${#items[@]}; ++i)); do moves+=(Left); done
     for ((i = 0; i < at; ++i)); do moves+=(Right); done
-    tm send-keys -t "$target" "${moves[@]}" Enter
+    tm send-keys -t "$target" "${moves[@]}"
 }
+menu_in() { highlight_in "$@" && tm send-keys -t "$1" Enter; }
 menu() { menu_in e2e "$@"; }
 # tmux reads a trailing ';' as the end of its command: escape it.
 text() {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/text_reader.h"
+#include "editor/text_reader.h"
 #include "system/file_ops.h"
 
 using namespace ternok;

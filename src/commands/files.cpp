@@ -4,7 +4,7 @@
 #include "commands/commands.h"
 #include "commands/prompt.h"
 #include "commands/safe_save.h"
-#include "commands/text_reader.h"
+#include "editor/text_reader.h"
 #include "commands/unsaved_text.h"
 #include "editor/grid.h"
 #include "editor/screen.h"

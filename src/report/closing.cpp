@@ -4,12 +4,12 @@
 
 namespace ternok {
 
-void ShowClosing(Colour color, const char* message, const char* prompt) {
-    con::textcolor(color);
+void ShowClosing(const Closing& closing) {
+    con::textcolor(closing.color);
     con::printf("\n\n");
-    con::cprintf("%s", message);
+    con::cprintf("%s", closing.message);
     con::printf("\n");
-    con::cprintf("%s", prompt);
+    con::cprintf("%s", closing.prompt);
     KeyWait();
 }
 

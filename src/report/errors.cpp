@@ -117,8 +117,10 @@ void Explain(int16_t code, int err) {
 
 // ---- The report -----------------------------------------------------------------
 
-void Header(int16_t code, int err) {
-    if (CoMo == 0) {
+// A report of its own clears the screen first; one below a command's screen
+// goes on from where the cursor stands.
+void Header(int16_t code, int err, bool below) {
+    if (!below) {
         con::textbackground(Black);
         con::textcolor(LightBlue);
         con::clrscr();
@@ -136,20 +138,19 @@ void Header(int16_t code, int err) {
     con::printf("%s", " Пояснение:"_cp);
 }
 
-void CompileClosing() {
-    ShowClosing(Red, " Компиляция невозможна."_cp, " Hажмите любую клавишу ..."_cp);
+void Report(int16_t code, int err, const Closing* closing) {
+    Header(code, err, closing != nullptr);
+    Explain(code, err);
+    if (closing != nullptr) ShowClosing(*closing);
     CoMo = 0;
+    showscreen();
 }
 
 } // namespace
 
-void ErrorManager(int16_t ErrorCode) {
-    int err = errno; // the caller's failed start; nothing here may change it first
-    Header(ErrorCode, err);
-    Explain(ErrorCode, err);
-    if (CoMo == 1) CompileClosing();
-    CoMo = 0;
-    showscreen();
-}
+// errno is the caller's failed start: nothing here may change it first.
+void ErrorManager(int16_t ErrorCode) { Report(ErrorCode, errno, nullptr); }
+
+void ErrorManager(int16_t ErrorCode, const Closing& closing) { Report(ErrorCode, errno, &closing); }
 
 } // namespace ternok

@@ -1,16 +1,30 @@
-// The one error reporter: a numbered error screen with a Russian
-// explanation, its key waits, then the editor screen again.
+// The one error reporter of the whole program: a numbered error screen with
+// a Russian explanation, its key waits, then the editor screen again.
+//
+// In: the error code; errno for the codes 1, -1 and 459 and WorkFileName
+// for the codes that name a file; from a command that has taken the screen
+// over, the closing lines it ends with. Out: the report on the screen, the
+// keys it waits for, and the editor screen drawn again.
 #pragma once
 
 #include <cstdint>
 
+#include "report/closing.h"
+
 namespace ternok {
 
-extern int16_t CoMo; // 1 while a Compile runs: reports continue below its screen
+// 1 while a Compile runs: Compile sets it, and Compile or the report of its
+// failure puts it back to 0. What a report shows depends on its caller's
+// words alone, never on this.
+extern int16_t CoMo;
 
-// Reports ErrorCode; reads errno for the codes 1, -1 and 459 and
-// WorkFileName for the codes that name a file. Returns with CoMo 0 and the editor screen drawn.
+// The report on a screen of its own (Read, Save, Run).
 void ErrorManager(int16_t ErrorCode);
+
+// The report below what the screen shows, then the caller's closing lines
+// and their key wait: the failure of a command that ran tools on the
+// screen (Compile: "Компиляция невозможна.").
+void ErrorManager(int16_t ErrorCode, const Closing& closing);
 
 void ResetErrors();
 

@@ -17,6 +17,13 @@
 
 namespace ternok {
 
+namespace {
+
+constexpr Closing RunEnded{Yellow, "                       Программа завершила свою работу."_cp,
+                           "                            Нажмите любую клавишу ..."_cp};
+
+} // namespace
+
 void PointRun() {
     con::textbackground(Black);
     con::textcolor(White);
@@ -28,8 +35,7 @@ void PointRun() {
         std::strcpy(WorkFileName, ComFileName);
         return ErrorManager(1);
     }
-    ShowClosing(Yellow, "                       Программа завершила свою работу."_cp,
-                "                            Нажмите любую клавишу ..."_cp);
+    ShowClosing(RunEnded);
     showscreen();
 }
 

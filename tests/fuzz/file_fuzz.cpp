@@ -18,7 +18,7 @@
 #include "app/mainloop.h"
 #include "commands/commands.h"
 #include "commands/safe_save.h"
-#include "commands/text_reader.h"
+#include "editor/text_reader.h"
 #include "editor/grid.h"
 #include "editor/text_file.h"
 #include "shared/backend.h"

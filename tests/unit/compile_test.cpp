@@ -22,6 +22,7 @@
 #include "shared/file_names.h"
 #include "system/file_ops.h"
 #include "translate/compile.h"
+#include "translate/tool_pipeline.h"
 #include "ui/console.h"
 
 using namespace ternok;
@@ -511,5 +512,41 @@ TEST(Compile, ExecutableNameChangesOnlyOnceNamed) {
         Compile({PauseForChild, 'a', 'b'}, [] { std::strcpy(ComFileName, "old.com"); });
         EXPECT_EQ(std::string(ComFileName), c.com) << c.stage;
         EXPECT_EQ(CoMo, 0);
+    }
+}
+
+// ---- The pipeline alone ----------------------------------------------------------
+
+// Another command may run the tools up to any stage: those after it never
+// start, and the first failure comes back with its file named, as Compile
+// would report it.
+TEST(Pipeline, RunsTheStagesUpToTheOneAsked) {
+    struct Case {
+        Stage last;
+        int scaner_status;
+        const char* ran;
+        int16_t code;
+        const char* named;
+    } cases[] = {
+        {Stage::Preprocess, 0, "preproc.exe\n", 0, ""},
+        {Stage::Scan, 0, "preproc.exe\nscaner.exe\n", 0, ""},
+        {Stage::Compile, 0, "preproc.exe\nscaner.exe\ncompiler.exe\n", 0, ""},
+        {Stage::Scan, 201, "preproc.exe\nscaner.exe\n", 201, "Phase01.tmp"},
+        {Stage::Compile, 3, "preproc.exe\nscaner.exe\n", 258, ""},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        std::string note = "echo \"$0\" | sed 's|.*/||' >>ran.txt\n";
+        WriteFakeTools({"", 0, note}, {"", c.scaner_status, note}, {"", 0, note});
+        int16_t code = -2;
+        RunWithKeys({}, [&] {
+            FillGridWithSpaces();
+            WorkFileName[0] = '\0';
+            code = RunTools(c.last);
+        });
+        EXPECT_EQ(code, c.code) << int(c.last);
+        EXPECT_EQ(FileBytes("ran.txt"), c.ran) << int(c.last);
+        EXPECT_EQ(std::string(WorkFileName), c.named) << int(c.last);
+        EXPECT_EQ(FileExists("FileName.tmp"), c.ran == std::string(cases[2].ran)) << int(c.last);
     }
 }

@@ -11,6 +11,7 @@
 #include "report/errors.h"
 #include "shared/cp866.h"
 #include "shared/file_names.h"
+#include "translate/compile.h"
 #include "ui/console.h"
 
 using namespace ternok;
@@ -36,7 +37,10 @@ int Report(int16_t code, int err, const char* name, int keys, bool compile = fal
             CoMo = 1;
         }
         errno = err;
-        ErrorManager(code);
+        if (compile)
+            ErrorManager(code, CompileFailed);
+        else
+            ErrorManager(code);
         ended = true;
     });
     return ended ? 0 : -1;
@@ -194,6 +198,32 @@ TEST(ErrorManager, CompileModeAddsOneWaitForTheClosingLines) {
     }
 }
 
+// What a report ends with is its caller's to say, whatever CoMo holds: a
+// command that runs tools closes with its own lines, and a report of its
+// own has none.
+TEST(ErrorManager, AReportClosesAsItsCallerSaysNotAsCoMoIs) {
+    const Closing own{Red, " Сверка невозможна."_cp, " Hажмите любую клавишу ..."_cp};
+    for (int16_t mode : {0, 1}) {
+        RunWithKeys({}, [&] {
+            con::textbackground(0);
+            con::textcolor(9);
+            con::clrscr();
+            CoMo = mode;
+            ErrorManager(459, own);
+        });
+        EXPECT_EQ(Rows(1).back(), " Hажмите любую клавишу ...") << mode;
+        EXPECT_EQ(Rows(1).end()[-2], " Сверка невозможна.") << mode;
+        RunWithKeys({}, [&] {
+            std::strcpy(WorkFileName, "x.tnk");
+            con::cprintf("%s", " Компиляция"_cp);
+            CoMo = mode;
+            ErrorManager(201);
+        });
+        EXPECT_EQ(Rows(1).front(), "") << mode; // cleared: the report stands alone
+        EXPECT_EQ(Rows(1).back(), Prompt) << mode;
+    }
+}
+
 // Below row 25 the whole screen scrolls; the report stops at its closing
 // wait here, before the editor screen replaces it.
 TEST(ErrorManager, AReportAtTheBottomScrollsTheScreen) {
@@ -204,7 +234,7 @@ TEST(ErrorManager, AReportAtTheBottomScrollsTheScreen) {
         con::clrscr();
         for (int i = 0; i < 22; ++i) con::printf("line %d\n", i);
         CoMo = 1;
-        ErrorManager(203);
+        ErrorManager(203, CompileFailed);
     });
     EXPECT_EQ(Row(1, 1, 6), "line 9");
     EXPECT_EQ(Row(24, 1, 23), " Компиляция невозможна.");

@@ -1,4 +1,4 @@
-#include "commands/text_reader.h"
+#include "editor/text_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

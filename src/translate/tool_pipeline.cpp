@@ -1,0 +1,132 @@
+#include "translate/tool_pipeline.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "editor/grid.h"
+#include "editor/text_file.h"
+#include "shared/file_names.h"
+#include "system/file_lock.h"
+#include "system/replace_file.h"
+#include "term/spawn.h"
+#include "ui/console.h"
+
+namespace ternok {
+
+int16_t ToolCode(int16_t status) {
+    return status >= 1 && status <= 3 ? static_cast<int16_t>(status + 255) : status;
+}
+
+namespace {
+
+// ---- The files the tools are given --------------------------------------------
+
+// Each file is put in place whole (ReplaceFile), never written through
+// what stands under its name: a symbolic link is replaced, its target left
+// alone, and so is a FIFO, which opened for writing would hold the editor
+// until someone read it. A directory there is a failure.
+
+// The grid in the program text file format.
+bool WriteProgramText() {
+    static uint8_t bytes[MaxTextFileSize];
+    std::size_t n = FormatProgramText(ProgramText, bytes);
+    return ReplaceFile(ToolStages[0].input, bytes, n);
+}
+
+bool WriteExecutableName(const char* strtmp) {
+    auto bytes = reinterpret_cast<const uint8_t*>(strtmp);
+    return ReplaceFile("FileName.tmp", bytes, std::strlen(strtmp));
+}
+
+// The program file name up to the first '.' of its last component, then
+// ".com": a dot in a folder's name ("../x.tnk", "ivan.petrov/x.tnk") would
+// otherwise hide the executable or put it in another folder.
+void MakeExecutableName(char* strtmp) {
+    constexpr size_t Longest = FileNameSize - 5; // room for ".com" and the NUL
+    const char* slash = std::strrchr(ProgramFileName, '/');
+    size_t component = slash == nullptr ? 0 : static_cast<size_t>(slash - ProgramFileName) + 1;
+    size_t n = 0;
+    while (n < Longest && ProgramFileName[n] != '\0' &&
+           (n < component || ProgramFileName[n] != '.')) {
+        strtmp[n] = ProgramFileName[n];
+        ++n;
+    }
+    std::strcpy(strtmp + n, ".com");
+}
+
+// A file of the pipeline that cannot be put in place: 459, naming no file.
+int16_t TemporaryFileFailed() {
+    WorkFileName[0] = '\0';
+    return 459;
+}
+
+// ---- The stages ------------------------------------------------------------------
+
+// The file a failure report names: the tool itself when it cannot be
+// started, its input for 201, its output for 203; otherwise unchanged.
+// Every name fits; strcpy leaves errno, which the report of -1 shows, alone.
+void NameFailedFile(int16_t error, const ToolStage& stage, const char* output) {
+    const char* name = error == -1    ? stage.tool
+                       : error == 201 ? stage.input
+                       : error == 203 ? output
+                                      : nullptr;
+    if (name != nullptr) std::strcpy(WorkFileName, name);
+}
+
+// The last stage is told the executable's name, which Run starts later.
+int16_t RunStage(const ToolStage& stage) {
+    char strtmp[FileNameSize];
+    const char* output = stage.output;
+    int16_t status;
+    if (output == nullptr) {
+        MakeExecutableName(strtmp);
+        std::strcpy(ComFileName, strtmp);
+        if (!WriteExecutableName(strtmp)) return TemporaryFileFailed();
+        output = strtmp;
+        status = spawnl(P_WAIT, stage.tool, strtmp, "  ", nullptr);
+    } else {
+        status = spawnl(P_WAIT, stage.tool, "  ", nullptr);
+    }
+    int16_t error = ToolCode(status);
+    if (error != 0) NameFailedFile(error, stage, output);
+    return error;
+}
+
+int16_t RunStages(Stage last) {
+    if (!WriteProgramText()) return TemporaryFileFailed();
+    for (std::size_t i = 0; i <= std::size_t(last); ++i)
+        if (int16_t error = RunStage(ToolStages[i]); error != 0) return error;
+    return 0;
+}
+
+// ---- One run at a time -----------------------------------------------------------
+// The pipeline's files have fixed names, so two editors in one folder (two
+// terminals, a class sharing it) would use each other's. A run holds the
+// lock of the folder's compile files from before it writes the first until
+// the last tool has ended; another waits for it, and a run takes
+// milliseconds. The lock is given back before any key wait.
+
+// The lock that cannot be had within CompileLockWaitMs: 459, naming it, with
+// errno saying why.
+int16_t LockFailed(int error) {
+    std::strcpy(WorkFileName, CompileLockName);
+    errno = error;
+    return 459;
+}
+
+} // namespace
+
+int16_t RunTools(Stage last) {
+    FileLock lock;
+    int error = lock.Take(CompileLockName, 0);
+    if (error == EWOULDBLOCK) { // the command's screen shows while it waits
+        con::present();
+        error = lock.Take(CompileLockName, CompileLockWaitMs);
+    }
+    // Where the file system keeps no locks, the tools run unguarded, as a
+    // single editor in a folder needs no lock.
+    if (error != 0 && !LocksUnsupported(error)) return LockFailed(error);
+    return RunStages(last);
+}
+
+} // namespace ternok

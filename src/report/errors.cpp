@@ -148,6 +148,12 @@ void Report(int16_t code, int err, const Closing* closing) {
 
 } // namespace
 
+std::vector<int16_t> ExplainedCodes() {
+    std::vector<int16_t> codes;
+    for (const Explanation& e : Explanations) codes.push_back(e.code);
+    return codes;
+}
+
 // errno is the caller's failed start: nothing here may change it first.
 void ErrorManager(int16_t ErrorCode) { Report(ErrorCode, errno, nullptr); }
 

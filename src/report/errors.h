@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "report/closing.h"
 
@@ -25,6 +26,10 @@ void ErrorManager(int16_t ErrorCode);
 // and their key wait: the failure of a command that ran tools on the
 // screen (Compile: "Компиляция невозможна.").
 void ErrorManager(int16_t ErrorCode, const Closing& closing);
+
+// The codes the report explains with lines of their own beside the header
+// (a tool's statuses), in the order of its table.
+std::vector<int16_t> ExplainedCodes();
 
 void ResetErrors();
 

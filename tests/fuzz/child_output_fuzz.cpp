@@ -16,10 +16,6 @@
 #include "term/child_console.h"
 #include "ui/console.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes(); // in the sanitizer's runtime
-#endif
-
 namespace ternok::fuzz {
 
 namespace {
@@ -239,14 +235,6 @@ class NoBackend : public Backend {
     void separate_pastes(bool) override {}
     [[noreturn]] void terminate(int) override { throw 0; }
 };
-
-std::size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return 0;
-#endif
-}
 
 // Keys and answers for the program are bounded by the interpreter.
 constexpr std::size_t MostInput = 64 * 1024;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes(); // in the sanitizer's runtime
 #endif
 
 namespace ternok::fuzz {
@@ -105,6 +107,18 @@ std::string SaveCase(const std::string& dir, const Target& target, const Bytes& 
     mkdir(dir.c_str(), 0755);
     mkdir(std::string(path, folder).c_str(), 0755);
     return WriteWhole(path, input.data(), input.size()) ? path : "";
+}
+
+// ---- Memory ------------------------------------------------------------------------
+
+// glibc's count: what the arenas hand out, and the blocks mapped on their own.
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 // ---- When the process dies of an input ---------------------------------------------

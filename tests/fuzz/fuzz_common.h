@@ -2,6 +2,7 @@
 // files they leave behind, and the loop that runs one target for a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +53,13 @@ std::vector<std::string> CaseFiles(const std::string& dir, const Target& target)
 Bytes ReadCase(const std::string& path);
 // Saves `input` as dir/NAME/crash-HASH; returns the path.
 std::string SaveCase(const std::string& dir, const Target& target, const Bytes& input);
+
+// ---- Memory ------------------------------------------------------------------------
+
+// The bytes the heap holds for the program now: the sanitizer's count in its
+// build, the C library's otherwise, so that a check of growth can fail in
+// every build (the release build under the heap checks too).
+std::size_t HeapInUse();
 
 // ---- Running ----------------------------------------------------------------------
 

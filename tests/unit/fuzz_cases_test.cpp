@@ -3,6 +3,8 @@
 // runs them for longer.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "fuzz_common.h"
 
 using namespace ternok::fuzz;
@@ -44,3 +46,17 @@ INSTANTIATE_TEST_SUITE_P(Targets, Fuzz,
                          [](const testing::TestParamInfo<Short>& info) {
                              return std::string(info.param.target);
                          });
+
+// The fuzzers' check that memory stays bounded sees a growth in every
+// build, not only under the sanitizers: it can fail where it runs.
+TEST(FuzzMemory, AGrowthIsSeenInEveryBuild) {
+    constexpr std::size_t Grown = 8 << 20;
+    std::size_t before = HeapInUse();
+    auto* block = new char[Grown];
+    std::memset(block, 1, Grown);
+    static char* volatile kept; // the allocation is not to be left out
+    kept = block;
+    EXPECT_GE(HeapInUse(), before + Grown);
+    delete[] kept;
+    EXPECT_LT(HeapInUse(), before + Grown);
+}

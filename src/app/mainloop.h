@@ -1,5 +1,10 @@
 // Start-up and the main loop: draw the block cursor and the position
 // indicator, read one key, hand it to its handler, for ever.
+//
+// In: the keys and pastes from the console. Out: each to its handler, its
+// command (a menu item, by its Command) or the editor's paste; the block
+// cursor and the position indicator drawn before each key, with the text's
+// colours put back for the handlers.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,11 @@
 // The program text grid, the cursor that addresses it and the last key read.
 // The text lives here and nowhere else: 108 rows of 78 CP866 cells, blanks
 // as spaces, no terminators.
+//
+// editor/ is the text and its screen. In: each key the main loop reads (key
+// and predsym) and each paste, a file's bytes. Out: the grid and the cursor
+// changed, the cells that changed drawn through the console (or the text
+// area, or the whole editor screen), and the file image of the grid.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,12 @@
 // What the console layer needs from the world: show the screen, read keys
 // and pastes, end the process. The terminal backend talks to a real
 // terminal; tests use a scripted one.
+//
+// The vocabulary every layer speaks lives beside it in shared/: the screen
+// image (cells of a CP866 code and a DOS attribute), CP866 and its `_cp`
+// literal, the colours and key codes by name, the file names. In: the
+// screen image the console has drawn. Out: key codes (an extended key as 0
+// and a scan code) and pasted text, which the console hands on.
 #pragma once
 
 #include <string>

@@ -1,6 +1,12 @@
 // The system calls behind the file code (Read, Save, the emergency save,
 // Compile's files for the tools), so that tests can make any one of them
 // fail.
+//
+// system/ is the operating system as the layers use it: files (this seam,
+// a file put whole under its name, the lock of Compile's files, whole
+// writes) and a program on a pseudo-terminal. In: names, bytes, argument
+// vectors. Out: descriptors, bytes read, statuses, and errno for what
+// failed; nothing of it draws.
 #pragma once
 
 #include <sys/stat.h>

@@ -1,4 +1,9 @@
 // Starting a program and waiting for it, as Compile and Run do.
+//
+// term/ is the child terminal. In: the program's output from its
+// pseudo-terminal and the keys typed while it runs. Out: its screen drawn on
+// the console's (through libvterm, filtered before it), the keys sent to it
+// as a terminal would, its output kept in a file for Run, and its status.
 #pragma once
 
 #include <cstdint>

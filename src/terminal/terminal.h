@@ -3,6 +3,12 @@
 // answers its terminfo and gives it back), decodes the terminal's keys into
 // one- or two-code form and always gives the terminal back in the state it
 // was found.
+//
+// In: the screen image at each present, the bytes the terminal sends, the
+// signals of a resize, a stop and an end. Out: the bytes that bring the
+// terminal from what it shows to that image (terminal_screen.h), in its own
+// character set; key codes and pasted text; the terminal restored however
+// the process ends. Only main.cpp opens it.
 #pragma once
 
 #include <memory>

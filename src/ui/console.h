@@ -2,6 +2,12 @@
 // Everything the program draws goes through these operations; a Backend
 // (terminal or scripted) shows the screen and supplies the keys.
 //
+// In: the drawing of every layer above (text in colours, rectangles, the
+// cells of a child terminal) and the keys from the backend. Out: the screen
+// image the backend presents at each key wait, and one key code at a time
+// (pastes only to those that ask). The rest of ui/ draws through it: the
+// primitives, the menu, the windows.
+//
 // Coordinates are 1-based. gotoxy is relative to the text window, the rest
 // of the rectangle operations take screen coordinates.
 #pragma once

@@ -8,6 +8,7 @@
 
 #include "common/diag.h"
 #include "common/status.h"
+#include "compiler/habits.h"
 #include "compiler/slips.h"
 
 namespace ternok::tools {
@@ -68,13 +69,6 @@ bool IsOperand(Kind k) { return k == Kind::Name || k == Kind::Number || k == Kin
 
 bool IsArithmetic(Kind k) {
     return k == Kind::Plus || k == Kind::Minus || k == Kind::Star || k == Kind::Slash;
-}
-
-// The words other languages print with.
-bool IsOutputWord(std::string_view name) {
-    for (std::string_view word : {"print", "println", "printf", "write", "writeln", "puts", "cout"})
-        if (name == word) return true;
-    return false;
 }
 
 bool AllOf(std::string_view text, std::string_view chars) {
@@ -337,16 +331,20 @@ struct Parser {
         }
     }
 
-    // A misspelt closer of the block, or a keyword written backwards for it
-    // (do for od), where one may stand.
+    // A misspelt closer of the block, a keyword written backwards for it (do
+    // for od), or another language's closer for it (done, end if), where
+    // one may stand.
     void NoClosingSlip(const BlockRule& rule) const {
         const Token* t = Peek();
         if (!t) return;
+        std::optional<OtherCloser> other = OtherCloserAt(*t, Next());
         for (Kind closer : rule.closers) {
             if (t->kind == Kind::Name && SlipFor(t->text, Next(), {closer}))
                 Error(rule.CodeFor(closer), SlipMessage(closer));
             if (Backwards(t->kind, Next(), closer))
                 Error(rule.CodeFor(closer), BackwardsMessage(t->kind, closer));
+            if (other && other->meant == closer && MayFollow(closer, Ahead(other->tokens)))
+                Error(rule.CodeFor(closer), other->message);
         }
     }
 
@@ -410,22 +408,36 @@ struct Parser {
         const Token& name = *Peek();
         const Token* next = Next();
         if (next && next->kind == Kind::Assign) return;
+        if (auto other = OtherStatement(name.text); other && !CompoundAt(1))
+            Error(BadStatement, *other);
         if (IsOutputWord(name.text) || (next && next->kind == Kind::LParen))
             Error(BadStatement,
                   NameForMessage(name.text, ShownName) + " в языке нет: вывод пишется output(...)");
-        if (next && next->kind == Kind::Name)
+        if (!IsDeclarationWord(name.text)) return;
+        // The name declared, after the words of its type (unsigned long n).
+        size_t n = 1;
+        while (Ahead(n) && Ahead(n)->kind == Kind::Name && IsDeclarationWord(Ahead(n)->text) &&
+               Ahead(n + 1) && Ahead(n + 1)->kind == Kind::Name)
+            ++n;
+        if (Ahead(n) && Ahead(n)->kind == Kind::Name)
             Error(BadStatement, "переменные не объявляются: сразу " +
-                                    NameForMessage(next->text, ShownName) + " := ...");
+                                    NameForMessage(Ahead(n)->text, ShownName) + " := ...");
+    }
+
+    // Whether the token `n` after the current one starts x++, x-- or x += 1.
+    bool CompoundAt(size_t n) const {
+        const Token* op = Ahead(n);
+        const Token* second = Ahead(n + 1);
+        if (!op || !second || !IsArithmetic(op->kind)) return false;
+        return second->kind == Kind::Eq ||
+               (second->kind == op->kind && (op->kind == Kind::Plus || op->kind == Kind::Minus));
     }
 
     // x++ and x += 1, at the operator.
     void NoCompoundAssignment(const Token& name) const {
+        if (!CompoundAt(0)) return;
         const Token* op = Peek();
-        const Token* second = Next();
-        if (!op || !second || !IsArithmetic(op->kind)) return;
-        bool twice =
-            second->kind == op->kind && (op->kind == Kind::Plus || op->kind == Kind::Minus);
-        if (!twice && second->kind != Kind::Eq) return;
+        bool twice = Next()->kind != Kind::Eq;
         std::string sign(KindWord(op->kind));
         std::string operand = "1";
         if (!twice) {

@@ -20,7 +20,8 @@ bool StartsStatement(const Token* t) {
                      Kind::Od, Kind::Fi, Kind::Else});
 }
 
-// What may stand right after each keyword.
+} // namespace
+
 bool MayFollow(Kind keyword, const Token* next) {
     switch (keyword) {
     case Kind::Begin:
@@ -37,8 +38,6 @@ bool MayFollow(Kind keyword, const Token* next) {
     default: return false;
     }
 }
-
-} // namespace
 
 bool OneSlipApart(std::string_view a, std::string_view b) {
     if (a.size() > b.size()) std::swap(a, b);
@@ -65,14 +64,19 @@ bool Backwards(Kind written, const Token* next, Kind keyword) {
            MayFollow(keyword, next);
 }
 
+std::string ClosedBy(Kind keyword) {
+    switch (keyword) {
+    case Kind::Od: return "цикл закрывается словом od";
+    case Kind::Fi: return "if закрывается словом fi";
+    case Kind::Do: return "тело цикла открывается словом do";
+    default: return "";
+    }
+}
+
 std::string BackwardsMessage(Kind written, Kind keyword) {
     std::string head = std::string(KindWord(written)) + " вместо " + std::string(KindWord(keyword));
-    switch (keyword) {
-    case Kind::Od: return head + "? цикл закрывает od";
-    case Kind::Fi: return head + "? if закрывает fi";
-    case Kind::Do: return head + "? тело цикла открывает do";
-    default: return head + "?";
-    }
+    std::string why = ClosedBy(keyword);
+    return why.empty() ? head + "?" : head + "? " + why;
 }
 
 bool IsKeyword(Kind kind) { return KeywordKind(KindWord(kind)).has_value(); }

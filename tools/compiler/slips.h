@@ -25,8 +25,16 @@ std::optional<Kind> SlipFor(std::string_view name, const Token* next,
 // for do), and `next` is something that may follow `keyword`.
 bool Backwards(Kind written, const Token* next, Kind keyword);
 
-// "do вместо od? цикл закрывает od"
+// "do вместо od? цикл закрывается словом od"
 std::string BackwardsMessage(Kind written, Kind keyword);
+
+// What a block's closer or opener is for: "цикл закрывается словом od"
+// (empty for the other keywords).
+std::string ClosedBy(Kind keyword);
+
+// Whether `next` (nullptr at the end of the text) may stand right after
+// `keyword`.
+bool MayFollow(Kind keyword, const Token* next);
 
 bool IsKeyword(Kind kind);
 

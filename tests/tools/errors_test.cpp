@@ -146,6 +146,8 @@ const Slip FaultyPrograms[] = {
     {"SwitchInLoop", Comp, 250, 3, 5, "switch в языке нет: выбор пишется if ... then ... else",
      "begin\n  while a < 3 do\n    switch a\n  od\nend"},
     {"GotoALabel", Comp, 250, 1, 7, "goto в языке нет", "begin goto 10 end"},
+    {"WordOfOtherLanguageAssignedWithEq", Comp, 250, 2, 8,
+     "неверное присваивание: нужно :=", "begin\n  loop = 1\nend"},
     {"DeclarationOfTwo", Scan, 240, 2, 8, "запятой в языке нет", "begin\n  int x, y;\nend"},
     {"AndInIf", Comp, 256, 1, 16, "and и or нет", "begin if x > 1 and x < 5 then output(1) fi end"},
     {"OrInWhile", Comp, 256, 1, 19, "and и or нет", "begin while x > 1 or x < 5 do x := 1 od end"},

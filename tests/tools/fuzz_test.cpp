@@ -324,6 +324,17 @@ uint64_t EnvNumber(const char* name, uint64_t otherwise) {
     return text && *text ? std::strtoull(text, nullptr, 10) : otherwise;
 }
 
+// The first variables named by the words of other languages' statements and
+// closers, which are names in this one: a correct program that uses them
+// compiles and means what it says.
+void NameAfterOtherLanguages(RProgram& program) {
+    static const char* const Words[] = {"for",  "loop", "done", "next",   "repeat", "until",
+                                        "int",  "var",  "case", "return", "wend",   "endif",
+                                        "read", "goto", "exit", "print"};
+    for (size_t i = 0; i < program.names.size() && i < std::size(Words); ++i)
+        program.names[i] = Words[i];
+}
+
 // A quick fixed number of programs; FUZZ_SECONDS in the environment runs
 // them for that long instead (make fuzz-translator), and FUZZ_SEED names the
 // first seed, so that a failure seen there can be run again.
@@ -340,6 +351,7 @@ TEST(Fuzz, RandomProgramsMatchTheReferenceEvaluator) {
             break;
         Rng rng(seed);
         RProgram program = RandomProgram(rng);
+        if (seed % 4 == 0) NameAfterOtherLanguages(program);
         std::vector<std::string> rows = ProgramRows(program);
         if (rows.size() > 108 || TokenCount(rows) > 500) continue;
         ++programs;

@@ -404,10 +404,11 @@ struct Parser {
 
     // A name that starts a statement and is not assigned to: a statement of
     // another language, said as this one writes it. Its place is the name.
+    // A name followed by = is an assignment with the wrong sign (loop = 1).
     void NoOtherStatement() const {
         const Token& name = *Peek();
         const Token* next = Next();
-        if (next && next->kind == Kind::Assign) return;
+        if (next && (next->kind == Kind::Assign || next->kind == Kind::Eq)) return;
         if (auto other = OtherStatement(name.text); other && !CompoundAt(1))
             Error(BadStatement, *other);
         if (IsOutputWord(name.text) || (next && next->kind == Kind::LParen))

@@ -1,7 +1,9 @@
 // ternok-check as a student runs it: faulty phases made here as small
-// scripts around the reference tools, each one found, named and shown; the
-// reference tools themselves agree over the whole corpus, and so does a tool
-// that needs the files beside it.
+// scripts around the reference tools, or phases of one's own (own/) making
+// the slips students make most, each one found, named and shown; the
+// reference tools themselves agree over the whole corpus, and so do the
+// phases of one's own without a slip and a tool that needs the files beside
+// it.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Build = BUILD_DIR;
+const std::string Own = OWN_DIR;
 
 class Folder {
   public:
@@ -38,9 +41,11 @@ class Folder {
     Folder& operator=(const Folder&) = delete;
     const std::string& path() const { return path_; }
 
-    // A tool of that name: a shell script in which $REF is the reference's.
+    // A tool of that name: a shell script in which $REF is the reference's
+    // and $OWN the folder of the phases of one's own.
     void Tool(const std::string& name, const std::string& body) const {
-        File(name, "#!/bin/sh\nREF='" + Build + "/" + name + "'\n" + body + "\n", 0755);
+        File(name, "#!/bin/sh\nREF='" + Build + "/" + name + "'\nOWN='" + Own + "'\n" + body + "\n",
+             0755);
     }
 
     void File(const std::string& name, const std::string& bytes, mode_t mode) const {
@@ -171,6 +176,62 @@ printf '#!/bin/sh\n./%s.real; s=$?; echo 42; exit $s\n' "$n" >"$n"; chmod 755 "$
      {"Первое расхождение scaner.exe — пример Factor.tnk:", "код завершения: эталон 0, ваш 126",
       "Код 126 обычно даёт командный интерпретатор, когда команда найдена, но", "chmod +x"},
      {{"lexer", "#!/bin/sh\nexit 0\n", 0644}}},
+    // Phases of one's own, each with a slip the corpus has a program for.
+    {"OwnPreprocessorNestsComments",
+     "preproc.exe",
+     R"(exec python3 "$OWN/preproc.py" nest)",
+     {"Первое расхождение preproc.exe — { внутри комментария:", ">   1 | begin { a { b } x := 1;",
+      "код завершения: эталон 0, ваш 242"}},
+    {"OwnPreprocessorBlanksAStrayBrace",
+     "preproc.exe",
+     R"(exec python3 "$OWN/preproc.py" stray)",
+     {"Первое расхождение preproc.exe — } после комментария:", "Phase01.tmp, строка 1:",
+      "эталон: \"begin x := 1           c } end\"", "ваш:    \"begin x := 1           c   end\""}},
+    {"OwnPreprocessorLowersRussianCapitals",
+     "preproc.exe",
+     R"(exec python3 "$OWN/preproc.py" cyrillic)",
+     {"Первое расхождение preproc.exe — знаки 33–255 вне комментария:", "Phase01.tmp, строка 3:",
+      "эталон: \"АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабв",
+      "ваш:    \"абвгдежзийклмнопрстуфхцчшщъыьэюяабв"}},
+    {"OwnPreprocessorLeavesRowsInsideAComment",
+     "preproc.exe",
+     R"(exec python3 "$OWN/preproc.py" middle)",
+     {"Первое расхождение preproc.exe — комментарий на нескольких строках:",
+      "Phase01.tmp, строка 2:", "эталон: \"\"", "ваш:    \"  НА ЧЕТЫРЁХ строках: begin end\""}},
+    {"OwnScannerFindsKeywordsInNames",
+     "scaner.exe",
+     R"(exec python3 "$OWN/scaner.py" prefix)",
+     {"Первое расхождение scaner.exe — имена, похожие на ключевые слова:",
+      "эталон: \"1 7 name dox\"", "ваш:    \"1 7 do\""}},
+    {"OwnScannerTakesAnOperatorWithBlanksInside",
+     "scaner.exe",
+     R"(exec python3 "$OWN/scaner.py" apart)",
+     {"Первое расхождение scaner.exe — знаки из двух символов и через пробел:",
+      "эталон: \"1 15 :\"", "ваш:    \"1 15 :=\""}},
+    {"OwnScannerCountsDigits",
+     "scaner.exe",
+     R"(exec python3 "$OWN/scaner.py" digits)",
+     {"Первое расхождение scaner.exe — числа на пределе:", "код завершения: эталон 0, ваш 241"}},
+    {"OwnScannerWrapsANumber",
+     "scaner.exe",
+     R"(exec python3 "$OWN/scaner.py" wrap)",
+     {"Первое расхождение scaner.exe — число 99999999999999999999:",
+      "код завершения: эталон 241, ваш 0"}},
+    {"OwnScannerRefusesUnderscores",
+     "scaner.exe",
+     R"(exec python3 "$OWN/scaner.py" underscore)",
+     {"Первое расхождение scaner.exe — имена, похожие на ключевые слова:",
+      "код завершения: эталон 0, ваш 240"}},
+    {"OwnCompilerTrapsOnTheSmallestByMinusOne",
+     "compiler.exe",
+     R"(exec python3 "$OWN/compiler.py" mindiv "$REF" "$@")",
+     {"Первое расхождение compiler.exe — деление -9223372036854775808 на -1:",
+      "сигналом 8 (SIGFPE"}},
+    {"OwnCompilerKnowsNamesByTheirStart",
+     "compiler.exe",
+     R"(exec python3 "$OWN/compiler.py" names "$REF" "$@")",
+     {"Первое расхождение compiler.exe — длинные имена, разные только в конце:",
+      "вывод программы вашего компилятора, строка 1:", "эталон: \"1\"", "ваш:    \"4\""}},
 };
 
 void PrintTo(const FaultyPhase& fault, std::ostream* out) { *out << fault.what; }
@@ -205,6 +266,19 @@ testing::AssertionResult AgreesOnAll(const std::string& out, const std::string& 
     if (tried < at_least || agreed != tried)
         return testing::AssertionFailure() << tool << ": " << agreed << " of " << tried;
     return testing::AssertionSuccess();
+}
+
+// The phases of one's own without their slips: the corpus holds nothing
+// that only the reference's way of doing a phase gets right.
+TEST(Check, PhasesOfOnesOwnAgree) {
+    Folder dir;
+    dir.Tool("preproc.exe", R"(exec python3 "$OWN/preproc.py")");
+    dir.Tool("scaner.exe", R"(exec python3 "$OWN/scaner.py")");
+    dir.Tool("compiler.exe", R"(exec python3 "$OWN/compiler.py" "$REF" "$@")");
+    Result r = RunCheck(dir.path(), "--count 10");
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const char* tool : {"preproc.exe", "scaner.exe", "compiler.exe"})
+        EXPECT_TRUE(AgreesOnAll(r.out, tool, 60)) << r.out;
 }
 
 // ---- The student's folder ----

@@ -163,11 +163,13 @@ std::vector<Case> BuildCorpus(uint64_t seed, int random_count, CorpusCounts& cou
     counts.examples = static_cast<int>(corpus.size());
     std::vector<Case> faults = FaultCases();
     counts.faults = static_cast<int>(faults.size());
+    std::vector<Case> slips = SlipCases();
+    counts.slips = static_cast<int>(slips.size());
     std::vector<Case> file_faults = FileFaultCases();
     counts.file_faults = static_cast<int>(file_faults.size());
     std::vector<Case> random = RandomCases(seed, random_count);
     counts.random = static_cast<int>(random.size());
-    for (auto* part : {&faults, &file_faults, &random})
+    for (auto* part : {&faults, &slips, &file_faults, &random})
         corpus.insert(corpus.end(), part->begin(), part->end());
     return corpus;
 }

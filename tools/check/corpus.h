@@ -1,6 +1,7 @@
 // The programs the check tries every phase on, built in: the examples, a
 // program for every status a tool returns (the fault on the first row and on
-// the last), the file faults, and random programs from a seed.
+// the last), a program for each of the slips a phase of one's own most often
+// makes, the file faults, and random programs from a seed.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,7 @@ std::string ProgramText(const std::vector<std::string>& rows);
 
 // How many cases of each kind BuildCorpus makes, for the report.
 struct CorpusCounts {
-    int examples = 0, faults = 0, file_faults = 0, random = 0;
+    int examples = 0, faults = 0, slips = 0, file_faults = 0, random = 0;
 };
 
 std::vector<Case> BuildCorpus(uint64_t seed, int random_count, CorpusCounts& counts);
@@ -48,6 +49,7 @@ std::set<std::string> TranslationFiles(const std::vector<Case>& corpus);
 // The parts, each in its own file.
 std::vector<Case> ExampleCases();
 std::vector<Case> FaultCases();
+std::vector<Case> SlipCases();
 std::vector<Case> FileFaultCases();
 
 // The rows of a text of 501 tokens, the 501st on row 108.

@@ -38,8 +38,16 @@ std::string Cased(Rng& rng, std::string word) {
     return word;
 }
 
-const char* const Comments[] = {
-    "{ счётчик }", "{x}", "{ сумма := 0 }", "{}", "{ while i < 10 do od }", "{ переменная }"};
+// Among them a `{` inside a comment, which opens nothing: the first `}`
+// ends the comment.
+const char* const Comments[] = {"{ счётчик }",
+                                "{x}",
+                                "{ сумма := 0 }",
+                                "{}",
+                                "{ while i < 10 do od }",
+                                "{ Переменная }",
+                                "{ { вложенных нет }",
+                                "{ a {b}"};
 
 struct Layout {
     Rng& rng;
@@ -67,9 +75,13 @@ struct Layout {
         bool blank = previous.empty() || !MayJoin(previous, word) || Chance(rng, 70);
         Put(Cased(rng, word), blank);
         if (Chance(rng, 3)) Put(Cp866(Comments[Pick(rng, std::size(Comments))]), true);
-        if (Chance(rng, 1)) { // a comment over two rows
+        if (Chance(rng, 1)) { // a comment over two rows or three
             Put("{", true);
             NewRow();
+            if (Chance(rng, 30)) {
+                Put(Cp866("ЕЩЁ { строка"), true);
+                NewRow();
+            }
             Put(Cp866("продолжение }"), true);
         }
     }

@@ -1,7 +1,7 @@
 // Random programs from the project's generator, laid out anew with what a
 // student's text has and the generator's does not: rows of any width,
-// indentation, capital letters, comments (also over two rows, with Russian
-// in them), blanks left out between tokens.
+// indentation, capital letters, comments (also over two or three rows, with
+// Russian and a `{` in them), blanks left out between tokens.
 #pragma once
 
 #include <cstdint>

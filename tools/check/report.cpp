@@ -295,11 +295,11 @@ void PrintWhat(std::ostream& out, Phase phase, const Finding& f) {
 
 void PrintHeading(std::ostream& out, const Heading& h, const FolderFiles& files) {
     const CorpusCounts& c = h.counts;
-    int total = c.examples + c.faults + c.file_faults + c.random;
+    int total = c.examples + c.faults + c.slips + c.file_faults + c.random;
     out << "Проверка трансляторов из " << h.student_dir << "\nпо эталонным из " << h.reference_dir
         << ".\nПрограмм: " << total << " (примеров: " << c.examples
-        << ", с ошибкой в тексте или на пределе: " << c.faults
-        << ",\nс ошибкой в файлах: " << c.file_faults << ", случайных: " << c.random << ", --seed "
+        << ", с ошибкой в тексте или на пределе: " << c.faults << ",\nна частые ошибки: " << c.slips
+        << ", с ошибкой в файлах: " << c.file_faults << ", случайных: " << c.random << ", --seed "
         << h.seed << ").\n";
     std::vector<std::string> names;
     for (const FolderFile& file : files.copied) names.push_back(file.name);

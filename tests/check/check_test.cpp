@@ -48,8 +48,10 @@ class Folder {
              0755);
     }
 
+    // `name` may hold a folder ("src/lexer"): it is made.
     void File(const std::string& name, const std::string& bytes, mode_t mode) const {
         std::string file = path_ + "/" + name;
+        fs::create_directories(fs::path(file).parent_path());
         std::ofstream(file) << bytes;
         chmod(file.c_str(), mode);
     }
@@ -100,6 +102,23 @@ testing::AssertionResult ShowsInOrder(const std::string& text,
     return testing::AssertionSuccess();
 }
 
+// The lines of the report longer than an 80-column terminal takes, but for
+// what it quotes: a program's rows, a file's lines, what a tool printed, and
+// the folders' paths.
+testing::AssertionResult FitsTheTerminal(const std::string& report) {
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        bool quoted =
+            line.find(" | ") != std::string::npos || line.find('"') != std::string::npos ||
+            line.starts_with("Проверка трансляторов из ") || line.starts_with("по эталонным из ");
+        size_t columns = 0;
+        for (char c : line) columns += (c & 0xC0) != 0x80;
+        if (!quoted && columns >= 80)
+            return testing::AssertionFailure() << columns << " columns: " << line;
+    }
+    return testing::AssertionSuccess();
+}
+
 // ---- Faulty phases ----
 
 struct OtherFile {
@@ -142,20 +161,21 @@ n=$(cat FileName.tmp); mv "$n" "$n.real"
 printf '#!/bin/sh\n./%s.real; s=$?; echo 42; exit $s\n' "$n" >"$n"; chmod 755 "$n")",
      {"Первое расхождение compiler.exe — пример Factor.tnk:", "     10 | end",
       "вывод программы вашего компилятора, строка 21:", "эталон: (нет: текст кончился раньше)",
-      "ваш:    \"42\"", "строк в выводе: у программы эталонного 20, у вашей 21",
-      "программа вашего компилятора завершилась с кодом 0; программа эталонного завершилась с "
-      "кодом 0"}},
+      "ваш:    \"42\"", "строк в выводе программы: эталон 20, ваша 21",
+      "код завершения программы: эталон 0, ваша 0"}},
     {"CompilerHangs",
      "compiler.exe",
      "sleep 100",
      {"compiler.exe:  совпадает с эталоном на 0 из ",
-      "; снят после превышений времени: ", "Первое расхождение compiler.exe — пример Factor.tnk:",
-      "ваш не уложился в 1 с и остановлен; эталон завершился с кодом 0"}},
+      "\n               снят после 3 превышений времени; не проверено: ",
+      "Первое расхождение compiler.exe — пример Factor.tnk:",
+      "  ваш не уложился в 1 с и остановлен\n  эталон завершился с кодом 0\n"}},
     {"ScannerDiesOfASignal",
      "scaner.exe",
      R"(grep -q while Phase01.tmp && kill -SEGV $$; exec "$REF")",
-     {"Первое расхождение scaner.exe — пример Factor.tnk:", "ваш завершён сигналом 11 (SIGSEGV",
-      "; эталон завершился с кодом 0"}},
+     {"Первое расхождение scaner.exe — пример Factor.tnk:",
+      "  ваш завершён сигналом 11 (SIGSEGV: обращение к чужой памяти)\n"
+      "  эталон завершился с кодом 0\n"}},
     // The last translation's Phase01.tmp in the folder does not stand in
     // for the one it did not write.
     {"PreprocessorWritesNothing",
@@ -176,6 +196,14 @@ printf '#!/bin/sh\n./%s.real; s=$?; echo 42; exit $s\n' "$n" >"$n"; chmod 755 "$
      {"Первое расхождение scaner.exe — пример Factor.tnk:", "код завершения: эталон 0, ваш 126",
       "Код 126 обычно даёт командный интерпретатор, когда команда найдена, но", "chmod +x"},
      {{"lexer", "#!/bin/sh\nexit 0\n", 0644}}},
+    // The heading says that the folder of the helper is not there.
+    {"ScannerStartsAHelperInAFolder",
+     "scaner.exe",
+     "exec src/lexer",
+     {"Не копируются подкаталоги (1):\n  src/.\n"
+      "  Ваш транслятор найдёт в них файл только по полному пути.\n",
+      "scaner.exe:    совпадает с эталоном на 0 из ", "код завершения: эталон 0, ваш 127"},
+     {{"src/lexer", "#!/bin/sh\nexit 0\n", 0755}}},
     // Phases of one's own, each with a slip the corpus has a program for.
     {"OwnPreprocessorNestsComments",
      "preproc.exe",
@@ -226,7 +254,8 @@ printf '#!/bin/sh\n./%s.real; s=$?; echo 42; exit $s\n' "$n" >"$n"; chmod 755 "$
      "compiler.exe",
      R"(exec python3 "$OWN/compiler.py" mindiv "$REF" "$@")",
      {"Первое расхождение compiler.exe — деление -9223372036854775808 на -1:",
-      "сигналом 8 (SIGFPE"}},
+      "  программа эталонного компилятора завершилась с кодом 0,\n"
+      "  вашего — завершена сигналом 8 (SIGFPE: обычно деление на ноль)\n"}},
     {"OwnCompilerKnowsNamesByTheirStart",
      "compiler.exe",
      R"(exec python3 "$OWN/compiler.py" names "$REF" "$@")",
@@ -247,6 +276,7 @@ TEST_P(Faulty, IsNamedWithTheProgramAndTheDifference) {
     Result r = RunCheck(dir.path(), "--count 10 --timeout 1");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(ShowsInOrder(r.out, fault.shown)) << r.out;
+    EXPECT_TRUE(FitsTheTerminal(r.out)) << r.out;
     // It ran elsewhere: the folder is as it was.
     EXPECT_EQ(dir.Contents(), before);
 }
@@ -336,9 +366,8 @@ TEST(Check, AProgramTheReferenceFailsOnIsLeftOut) {
     Result r = RunCheck(dir.path(), "--count 0 --tools " + reference.path());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(AgreesOnAll(r.out, "scaner.exe", 30)) << r.out;
-    EXPECT_TRUE(
-        ShowsInOrder(r.out, {"ternok-check: сбой эталонного транслятора на программе «пример "
-                             "Factor.tnk»: она не в счёт"}))
+    EXPECT_TRUE(ShowsInOrder(r.out, {"ternok-check: сбой эталонного транслятора на программе\n"
+                                     "  «пример Factor.tnk»: она не в счёт"}))
         << r.out;
 }
 

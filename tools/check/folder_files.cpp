@@ -15,7 +15,7 @@ namespace ternok::check {
 
 namespace {
 
-enum class Read { Ok, TooLarge, Unreadable, NotAFile };
+enum class Read { Ok, TooLarge, Unreadable, Folder, NotAFile };
 
 // O_NONBLOCK, and the type asked of the open file: a FIFO put there must not
 // stop the check.
@@ -26,6 +26,8 @@ Read ReadRegularFile(int dir_fd, const char* name, FolderFile& file) {
     Read result = Read::Ok;
     if (fstat(fd, &st) != 0)
         result = Read::Unreadable;
+    else if (S_ISDIR(st.st_mode))
+        result = Read::Folder;
     else if (!S_ISREG(st.st_mode))
         result = Read::NotAFile;
     else if (st.st_size > FolderFileBytes)
@@ -72,6 +74,7 @@ FolderFiles ReadFolderFiles(const std::string& dir, const std::set<std::string>&
         case Read::Ok: files.copied.push_back(std::move(file)); break;
         case Read::TooLarge: files.too_large.push_back(name); break;
         case Read::Unreadable: files.unreadable.push_back(name); break;
+        case Read::Folder: files.folders.push_back(name + "/"); break;
         case Read::NotAFile: break;
         }
     }
@@ -80,6 +83,7 @@ FolderFiles ReadFolderFiles(const std::string& dir, const std::set<std::string>&
               [](const FolderFile& a, const FolderFile& b) { return a.name < b.name; });
     std::sort(files.too_large.begin(), files.too_large.end());
     std::sort(files.unreadable.begin(), files.unreadable.end());
+    std::sort(files.folders.begin(), files.folders.end());
     return files;
 }
 

@@ -2,7 +2,10 @@
 // folder, so a tool of one's own may read a file beside it (a table of
 // keywords) or start a helper there; the check gives it copies of them in
 // the scratch folder. They are read once, at the start: the student's folder
-// is only read, and every run gets them as they were.
+// is only read, and every run gets them as they were. Its folders are left
+// out, and named: a link to one would let a tool write into the student's
+// folder, and a copy of a whole tree (a .git, say) for every run would cost
+// more than the run.
 #pragma once
 
 #include <sys/types.h>
@@ -21,13 +24,14 @@ struct FolderFile {
 struct FolderFiles {
     std::vector<FolderFile> copied; // in the order of their names
     std::vector<std::string> too_large, unreadable;
+    std::vector<std::string> folders; // left out, each name with a '/'
 };
 
 // A file larger than this is left out: every run would copy it.
 constexpr long FolderFileBytes = 16L * 1024 * 1024;
 
-// The regular files directly in `dir` (a link to one counts, a folder does
-// not), but those named in `skip`.
+// The regular files directly in `dir` (a link to one counts), but those
+// named in `skip`; the folders in it (a link to one counts) by name.
 FolderFiles ReadFolderFiles(const std::string& dir, const std::set<std::string>& skip);
 
 // Writes the copies into `folder`, each with its permissions. Throws

@@ -77,7 +77,7 @@ int CheckFolder(const Options& options) {
         all_agree = all_agree && !tally.first && tally.untried == 0;
     }
     for (const std::string& title : outcome.reference_faults)
-        std::cerr << "ternok-check: сбой эталонного транслятора на программе «" << title
+        std::cerr << "ternok-check: сбой эталонного транслятора на программе\n  «" << title
                   << "»: она не в счёт\n";
     return all_agree ? Agree : Differ;
 }

@@ -18,6 +18,7 @@ constexpr int RowsAround = 2;   // shown before and after the place
 constexpr int RowsWithout = 20; // shown from the top when there is no place
 constexpr int MessageLines = 8; // of what a tool printed
 constexpr size_t LineColumns = 78;
+constexpr size_t TallyColumn = 15; // where a phase's count starts, after its name
 
 // ---- Statuses and endings ----
 
@@ -49,7 +50,7 @@ std::string SignalText(int signal) {
     switch (signal) {
     case SIGSEGV: text += ": обращение к чужой памяти"; break;
     case SIGFPE: text += ": обычно деление на ноль"; break;
-    case SIGABRT: text += ": abort, обычно исключение или assert"; break;
+    case SIGABRT: text += ": обычно исключение или assert"; break;
     default: break;
     }
     return text + ")";
@@ -82,6 +83,32 @@ std::string ToolEnding(Phase phase, const Ending& end) {
 
 std::string ProgramEnding(const Ending& end) {
     return EndingText(end, std::to_string(end.value), ProgramVerbs);
+}
+
+// ---- Lines ----
+
+// The columns a UTF-8 text takes: one for each character.
+size_t Columns(std::string_view text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// `text` after `indent` blanks, broken at blanks into lines of at most
+// LineColumns, the lines after the first indented two more.
+void PrintWrapped(std::ostream& out, size_t indent, std::string_view text) {
+    for (size_t margin = indent;; margin = indent + 2) {
+        size_t cut = text.size(); // all of it, when it fits
+        if (margin + Columns(text) > LineColumns) {
+            cut = text.find(' '); // a word longer than the line goes whole
+            for (size_t next = cut; next != std::string_view::npos &&
+                                    margin + Columns(text.substr(0, next)) <= LineColumns;
+                 next = text.find(' ', next + 1))
+                cut = next;
+        }
+        out << std::string(margin, ' ') << text.substr(0, cut) << "\n";
+        if (cut >= text.size()) return;
+        text.remove_prefix(cut + 1);
+    }
 }
 
 // ---- The place in the program ----
@@ -226,15 +253,17 @@ void PrintShellHint(std::ostream& out, int status) {
                "  не запускается: нет права на запуск (chmod +x) или это не программа.\n";
 }
 
+// The reference's program always ends by itself: one that does not is no
+// measure of another's.
 void PrintProgramEndings(std::ostream& out, const Finding& f) {
-    out << "  программа вашего компилятора " << ProgramEnding(f.mine.program->end)
-        << "; программа эталонного " << ProgramEnding(f.ref.program->end) << "\n";
-}
-
-// The columns a UTF-8 text takes: one for each character.
-size_t Columns(std::string_view text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    const Ending &ref = f.ref.program->end, &mine = f.mine.program->end;
+    if (mine.how == Ending::How::Exited) {
+        out << "  код завершения программы: эталон " << ref.value << ", ваша " << mine.value
+            << "\n";
+        return;
+    }
+    out << "  программа эталонного компилятора " << ProgramEnding(ref) << ",\n";
+    PrintWrapped(out, 2, "вашего — " + ProgramEnding(mine));
 }
 
 // "What (N):" and on the lines below, indented, "a, b, c.", each line at
@@ -263,8 +292,8 @@ void PrintWhat(std::ostream& out, Phase phase, const Finding& f) {
     std::string output = phase == Phase::Compiler ? f.input.exe_name : FilesOf(phase).output;
     switch (f.difference.what) {
     case What::Tool:
-        out << "  ваш " << ToolEnding(phase, mine.end) << "; эталон " << ToolEnding(phase, ref.end)
-            << "\n";
+        PrintWrapped(out, 2, "ваш " + ToolEnding(phase, mine.end));
+        out << "  эталон " << ToolEnding(phase, ref.end) << "\n";
         if (!mine.out.empty() || !mine.err.empty()) PrintPrinted(out, "ваш", mine);
         return;
     case What::Status:
@@ -281,8 +310,8 @@ void PrintWhat(std::ostream& out, Phase phase, const Finding& f) {
     case What::Program: return PrintProgramEndings(out, f);
     case What::ProgramOutput:
         PrintLines(out, "вывод программы вашего компилятора", f.difference.lines, false);
-        out << "  строк в выводе: у программы эталонного " << LineCount(f.ref.program->out)
-            << ", у вашей " << LineCount(f.mine.program->out) << "\n";
+        out << "  строк в выводе программы: эталон " << LineCount(f.ref.program->out) << ", ваша "
+            << LineCount(f.mine.program->out) << "\n";
         return PrintProgramEndings(out, f);
     case What::ProgramErrors:
         PrintLines(out, "поток ошибок программы вашего компилятора", f.difference.lines, false);
@@ -299,7 +328,7 @@ void PrintHeading(std::ostream& out, const Heading& h, const FolderFiles& files)
     out << "Проверка трансляторов из " << h.student_dir << "\nпо эталонным из " << h.reference_dir
         << ".\nПрограмм: " << total << " (примеров: " << c.examples
         << ", с ошибкой в тексте или на пределе: " << c.faults << ",\nна частые ошибки: " << c.slips
-        << ", с ошибкой в файлах: " << c.file_faults << ", случайных: " << c.random << ", --seed "
+        << ", с ошибкой в файлах: " << c.file_faults << ",\nслучайных: " << c.random << ", --seed "
         << h.seed << ").\n";
     std::vector<std::string> names;
     for (const FolderFile& file : files.copied) names.push_back(file.name);
@@ -307,21 +336,28 @@ void PrintHeading(std::ostream& out, const Heading& h, const FolderFiles& files)
     std::string limit = std::to_string(FolderFileBytes / (1024 * 1024));
     PrintNames(out, "Не копируются, больше " + limit + " МиБ", files.too_large);
     PrintNames(out, "Не копируются, не читаются", files.unreadable);
+    PrintNames(out, "Не копируются подкаталоги", files.folders);
+    if (!files.folders.empty())
+        out << "  Ваш транслятор найдёт в них файл только по полному пути.\n";
     out << "\n";
 }
 
 void PrintTally(std::ostream& out, Phase phase, const Tools& tools, const Tally& tally) {
     std::string name = FilesOf(phase).tool;
-    out << name << ":" << std::string(14 - name.size(), ' ');
+    out << name << ":" << std::string(TallyColumn - 1 - name.size(), ' ');
     if (!tools[Index(phase)].student) {
         out << "в каталоге нет\n";
         return;
     }
-    out << "совпадает с эталоном на " << tally.agreed << " из " << tally.tried;
-    if (tally.given_up())
-        out << "; снят после превышений времени: " << tally.timeouts
-            << ", не проверено: " << tally.untried;
-    out << "\n";
+    out << "совпадает с эталоном на " << tally.agreed << " из " << tally.tried << "\n";
+    if (!tally.given_up()) return;
+    // The runs started side by side before it was given up may run out too.
+    std::string margin(TallyColumn, ' ');
+    out << margin << "снят после " << TimeoutsToGiveUp
+        << " превышений времени; не проверено: " << tally.untried << "\n";
+    if (tally.timeouts > TimeoutsToGiveUp)
+        out << margin << "(и ещё " << tally.timeouts - TimeoutsToGiveUp
+            << " в запусках, начатых до снятия)\n";
 }
 
 void PrintFinding(std::ostream& out, Phase phase, const Finding& f) {

@@ -132,6 +132,9 @@ struct FaultyPhase {
     const char* script;
     std::vector<std::string> shown;     // in the report, in this order
     std::vector<OtherFile> beside = {}; // in the folder with the tool
+    // A tool of one's own in Python may take more than a second to start on
+    // a loaded machine; only the one that hangs needs the shortest limit.
+    int timeout = 10;
 };
 
 const FaultyPhase FaultyPhases[] = {
@@ -169,7 +172,9 @@ printf '#!/bin/sh\n./%s.real; s=$?; echo 42; exit $s\n' "$n" >"$n"; chmod 755 "$
      {"compiler.exe:  совпадает с эталоном на 0 из ",
       "\n               снят после 3 превышений времени; не проверено: ",
       "Первое расхождение compiler.exe — пример Factor.tnk:",
-      "  ваш не уложился в 1 с и остановлен\n  эталон завершился с кодом 0\n"}},
+      "  ваш не уложился в 1 с и остановлен\n  эталон завершился с кодом 0\n"},
+     {},
+     1},
     {"ScannerDiesOfASignal",
      "scaner.exe",
      R"(grep -q while Phase01.tmp && kill -SEGV $$; exec "$REF")",
@@ -273,7 +278,7 @@ TEST_P(Faulty, IsNamedWithTheProgramAndTheDifference) {
     dir.Tool(fault.tool, fault.script);
     for (const OtherFile& f : fault.beside) dir.File(f.name, f.bytes, f.mode);
     auto before = dir.Contents();
-    Result r = RunCheck(dir.path(), "--count 10 --timeout 1");
+    Result r = RunCheck(dir.path(), "--count 10 --timeout " + std::to_string(fault.timeout));
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(ShowsInOrder(r.out, fault.shown)) << r.out;
     EXPECT_TRUE(FitsTheTerminal(r.out)) << r.out;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 namespace ternok {
 
@@ -21,10 +22,14 @@ int FileLock::Take(const char* path, int timeout_ms) {
     Release();
     fd_ = open(path, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd_ < 0) return errno;
-    for (int waited = 0;; waited += RetryMs) {
+    // The limit is kept by the clock, not by counting the retries: on a
+    // loaded machine each sleep takes longer than asked for.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
         if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return 0;
         int error = errno;
-        if ((error != EWOULDBLOCK && error != EINTR) || waited >= timeout_ms) {
+        if ((error != EWOULDBLOCK && error != EINTR) ||
+            std::chrono::steady_clock::now() >= deadline) {
             Release();
             return error == EINTR ? EWOULDBLOCK : error;
         }

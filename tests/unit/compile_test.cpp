@@ -350,7 +350,9 @@ TEST(Compile, ALockThatCannotBeHadIs459NamingIt) {
     for (const Case& c : cases) {
         ScratchDir dir;
         WriteFakeTools({"", 0, "touch ran\n"}, {}, {});
-        pid_t holder = c.held ? HoldTheLock(CompileLockWaitMs + 3000) : -1;
+        // Held until killed below, so that no slowness of the machine can let
+        // the Compile have it.
+        pid_t holder = c.held ? HoldTheLock(10 * CompileLockWaitMs) : -1;
         if (!c.held) mkdir(CompileLockName, 0755);
         Compile({});
         const char* report[] = {" ErrorCode: 459.", " Пояснение:", "    - Файл",

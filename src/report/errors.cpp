@@ -3,9 +3,11 @@
 #include "report/errors.h"
 
 #include <cerrno>
+#include <string>
 
 #include "editor/screen.h"
 #include "report/closing.h"
+#include "report/signal_words.h"
 #include "shared/cp866.h"
 #include "shared/file_names.h"
 #include "ui/console.h"
@@ -99,7 +101,31 @@ void ExplainTemporaryFile(int err) {
                                  : "\n    - недоступен."_cp);
 }
 
-void Explain(int16_t code, int err) {
+// A tool that a signal ended: which tool, which signal, and what it means.
+// The reference tools never end so; a student's own does, and the code
+// (128 + the signal) alone says nothing to a student.
+void ExplainSignalEnd(const ToolEnd& tool) {
+    const char* meaning = SignalMeaning(tool.end);
+    std::string name = SignalName(tool.end.signal);
+    std::string line = "\n    - ";
+    line += tool.tool;
+    line += " завершился по сигналу "_cp;
+    line += std::to_string(tool.end.signal);
+    if (!name.empty()) {
+        line += " (";
+        line += name;
+        line += ')';
+    }
+    line += meaning != nullptr ? ':' : '.';
+    PrintLine(line.c_str());
+    if (meaning == nullptr) return;
+    line = "\n    - ";
+    line += meaning;
+    PrintLine(line.c_str());
+}
+
+void Explain(int16_t code, int err, const ToolEnd& tool) {
+    if (tool.tool != nullptr && tool.end.signal != 0) return ExplainSignalEnd(tool);
     if (code == 1) return ExplainRunFailure(err);
     if (code == 459) return ExplainTemporaryFile(err);
     if (code == -1) {
@@ -138,9 +164,9 @@ void Header(int16_t code, int err, bool below) {
     con::printf("%s", " Пояснение:"_cp);
 }
 
-void Report(int16_t code, int err, const Closing* closing) {
+void Report(int16_t code, int err, const Closing* closing, const ToolEnd& tool) {
     Header(code, err, closing != nullptr);
-    Explain(code, err);
+    Explain(code, err, tool);
     if (closing != nullptr) ShowClosing(*closing);
     CoMo = 0;
     showscreen();
@@ -155,8 +181,10 @@ std::vector<int16_t> ExplainedCodes() {
 }
 
 // errno is the caller's failed start: nothing here may change it first.
-void ErrorManager(int16_t ErrorCode) { Report(ErrorCode, errno, nullptr); }
+void ErrorManager(int16_t ErrorCode) { Report(ErrorCode, errno, nullptr, {}); }
 
-void ErrorManager(int16_t ErrorCode, const Closing& closing) { Report(ErrorCode, errno, &closing); }
+void ErrorManager(int16_t ErrorCode, const Closing& closing, const ToolEnd& tool) {
+    Report(ErrorCode, errno, &closing, tool);
+}
 
 } // namespace ternok

@@ -3,7 +3,8 @@
 //
 // In: the error code; errno for the codes 1, -1 and 459 and WorkFileName
 // for the codes that name a file; from a command that has taken the screen
-// over, the closing lines it ends with. Out: the report on the screen, the
+// over, the closing lines it ends with, and from Compile the tool whose
+// status the code is, with how it ended. Out: the report on the screen, the
 // keys it waits for, and the editor screen drawn again.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "report/closing.h"
+#include "system/child_process.h"
 
 namespace ternok {
 
@@ -22,10 +24,18 @@ extern int16_t CoMo;
 // The report on a screen of its own (Read, Save, Run).
 void ErrorManager(int16_t ErrorCode);
 
+// The tool of a failure and how it ended. A signal's end (the code is then
+// 128 + the signal) is told in words, naming the tool, where the code has
+// none of its own.
+struct ToolEnd {
+    const char* tool = nullptr; // nullptr: no tool's end to tell
+    ChildEnd end;
+};
+
 // The report below what the screen shows, then the caller's closing lines
 // and their key wait: the failure of a command that ran tools on the
 // screen (Compile: "Компиляция невозможна.").
-void ErrorManager(int16_t ErrorCode, const Closing& closing);
+void ErrorManager(int16_t ErrorCode, const Closing& closing, const ToolEnd& tool = {});
 
 // The codes the report explains with lines of their own beside the header
 // (a tool's statuses), in the order of its table.

@@ -157,19 +157,23 @@ bool ChildStopped(const ChildProcess& child) {
            info.si_pid == child.pid;
 }
 
-void KillChild(const ChildProcess& child) {
-    if (child.pid > 0) kill(-child.pid, SIGKILL);
+void KillChild(ChildProcess& child) {
+    if (child.pid <= 0) return;
+    kill(-child.pid, SIGKILL);
+    child.killed = true;
 }
 
-int ReapChild(ChildProcess& child) {
+// A program that ended by itself just before the kill keeps its own end.
+ChildEnd ReapChild(ChildProcess& child) {
     int status = 0;
     while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (RunningGroup == child.pid) RunningGroup = 0;
     child.pid = -1;
     CloseFd(child.pidfd);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
+    if (!WIFSIGNALED(status)) return {WEXITSTATUS(status), 0, false};
+    int signal = WTERMSIG(status);
+    return {128 + signal, signal, child.killed && signal == SIGKILL};
 }
 
 // ---- Output and input ------------------------------------------------------------------

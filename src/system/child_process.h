@@ -22,8 +22,9 @@ constexpr int StartErrorNotExecutable = 1008;
 // process group and reaps it, so nothing outlives an abandoned run.
 struct ChildProcess {
     pid_t pid = -1;
-    int master = -1; // the pseudo-terminal's master side
-    int pidfd = -1;  // readable once the program has ended
+    int master = -1;     // the pseudo-terminal's master side
+    int pidfd = -1;      // readable once the program has ended
+    bool killed = false; // KillChild has been sent to it
 
     ChildProcess() = default;
     ChildProcess(const ChildProcess&) = delete;
@@ -51,11 +52,18 @@ bool ChildStopped(const ChildProcess& child);
 
 // Kills the program and the processes of its group (SIGKILL), which neither
 // ignoring signals nor being stopped withstands.
-void KillChild(const ChildProcess& child);
+void KillChild(ChildProcess& child);
 
-// Waits until the program ends and reaps it (it alone). Returns its exit
-// status, or 128 + the signal that killed it.
-int ReapChild(ChildProcess& child);
+// How a program ended. The status alone cannot tell a signal from an exit
+// with the same number, which a program may choose.
+struct ChildEnd {
+    int status = 0;      // its exit status, or 128 + the signal that ended it
+    int signal = 0;      // that signal; 0 when it exited
+    bool killed = false; // the signal was KillChild's
+};
+
+// Waits until the program ends and reaps it (it alone).
+ChildEnd ReapChild(ChildProcess& child);
 
 // For the signal handlers as the editor ends: kills the process group of
 // the program started and not yet reaped, if there is one. Async-signal-safe.

@@ -14,8 +14,8 @@ namespace ternok {
 
 // Runs the started program until it ends: shows its output as it comes,
 // hands it the keys, then takes what output is already there and closes its
-// terminal. Returns its status (see ReapChild).
-int RunChildOnConsole(ChildProcess& child);
+// terminal. Returns how it ended (see ReapChild).
+ChildEnd RunChildOnConsole(ChildProcess& child);
 
 // ---- The interpreter, one at a time -------------------------------------------
 

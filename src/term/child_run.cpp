@@ -122,7 +122,7 @@ void Drain(ChildProcess& child, Showing& screen) {
 
 } // namespace
 
-int RunChildOnConsole(ChildProcess& child) {
+ChildEnd RunChildOnConsole(ChildProcess& child) {
     ScreenGuard guard;
     Backend* backend = con::attached();
     Showing screen;
@@ -138,12 +138,12 @@ int RunChildOnConsole(ChildProcess& child) {
         GiveInput(child);
         PresentIfDue(screen);
     }
-    int status = ReapChild(child);
+    ChildEnd end = ReapChild(child);
     Drain(child, screen);
     CloseChildTerminal(child);
     EndChildScreen();
     con::present();
-    return status;
+    return end;
 }
 
 } // namespace ternok

@@ -11,21 +11,26 @@ namespace ternok {
 
 namespace {
 
-// The status, or -1 with the mapped error number in `error`.
-int Run(int mode, const char* path, const char* const* argv, int& error) {
+// How the last program ended, for LastProgramEnd.
+ChildEnd LastEnd;
+
+// How it ended, or status -1 with the mapped error number in `error`.
+ChildEnd Run(int mode, const char* path, const char* const* argv, int& error) {
     if (mode != P_WAIT) {
         error = EINVAL;
-        return -1;
+        return {-1, 0, false};
     }
     ChildProcess child;
     if (int e = StartChild(path, argv, child); e != 0) {
         error = MapStartError(e);
-        return -1;
+        return {-1, 0, false};
     }
     return RunChildOnConsole(child);
 }
 
 } // namespace
+
+const ChildEnd& LastProgramEnd() { return LastEnd; }
 
 int16_t spawnl(int mode, const char* path, const char* arg0, ...) {
     std::vector<const char*> argv;
@@ -38,9 +43,9 @@ int16_t spawnl(int mode, const char* path, const char* arg0, ...) {
     }
     argv.push_back(nullptr);
     int error = 0;
-    int status = Run(mode, path, argv.data(), error);
-    if (status == -1) errno = error;
-    return static_cast<int16_t>(status);
+    LastEnd = Run(mode, path, argv.data(), error);
+    if (LastEnd.status == -1) errno = error;
+    return static_cast<int16_t>(LastEnd.status);
 }
 
 } // namespace ternok

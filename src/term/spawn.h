@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "system/child_process.h"
+
 namespace ternok {
 
 constexpr int P_WAIT = 0; // the only mode: wait until the program ends
@@ -19,5 +21,10 @@ constexpr int P_WAIT = 0; // the only mode: wait until the program ends
 // a file not found, 8 for memory and another number for any other cause
 // (see MapStartError).
 int16_t spawnl(int mode, const char* path, const char* arg0, ...) __attribute__((sentinel));
+
+// How the program of the last spawnl ended, beyond its status: the signal
+// that ended it and whether that was the editor's kill after Ctrl-C. A
+// start that failed gives status -1 and no signal.
+const ChildEnd& LastProgramEnd();
 
 } // namespace ternok

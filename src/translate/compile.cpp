@@ -17,8 +17,9 @@ void PointCompile() {
     CoMo = 1;
     con::textcolor(Red);
     center(2, "Компиляция"_cp);
-    if (int16_t error = RunTools(Stage::Compile); error != 0)
-        return ErrorManager(error, CompileFailed);
+    ToolEnd failed;
+    if (int16_t error = RunTools(Stage::Compile, failed); error != 0)
+        return ErrorManager(error, CompileFailed, failed);
     ShowClosing(CompileSucceeded);
     showscreen();
     CoMo = 0;

@@ -22,6 +22,17 @@ namespace {
 constexpr Closing RunEnded{Yellow, "                       Программа завершила свою работу."_cp,
                            "                            Нажмите любую клавишу ..."_cp};
 
+// Before those lines when the editor itself ended the program (a Ctrl-C
+// once more, or one while it was stopped), which they alone would not say.
+const char* const StoppedByEditor =
+    "                       Программа остановлена редактором (Ctrl+C)."_cp;
+
+void TellStoppedByEditor() {
+    con::textcolor(Yellow);
+    con::printf("\n\n");
+    con::cprintf("%s", StoppedByEditor);
+}
+
 } // namespace
 
 void PointRun() {
@@ -35,6 +46,7 @@ void PointRun() {
         std::strcpy(WorkFileName, ComFileName);
         return ErrorManager(1);
     }
+    if (LastProgramEnd().killed) TellStoppedByEditor();
     ShowClosing(RunEnded);
     showscreen();
 }

@@ -5,7 +5,9 @@
 
 #include "editor/grid.h"
 #include "editor/text_file.h"
+#include "shared/cp866.h"
 #include "shared/file_names.h"
+#include "shared/screen_image.h"
 #include "system/file_lock.h"
 #include "system/replace_file.h"
 #include "term/spawn.h"
@@ -74,7 +76,7 @@ void NameFailedFile(int16_t error, const ToolStage& stage, const char* output) {
 }
 
 // The last stage is told the executable's name, which Run starts later.
-int16_t RunStage(const ToolStage& stage) {
+int16_t RunStage(const ToolStage& stage, ToolEnd& failed) {
     char strtmp[FileNameSize];
     const char* output = stage.output;
     int16_t status;
@@ -88,14 +90,16 @@ int16_t RunStage(const ToolStage& stage) {
         status = spawnl(P_WAIT, stage.tool, "  ", nullptr);
     }
     int16_t error = ToolCode(status);
-    if (error != 0) NameFailedFile(error, stage, output);
+    if (error == 0) return 0;
+    NameFailedFile(error, stage, output);
+    failed = {stage.tool, LastProgramEnd()};
     return error;
 }
 
-int16_t RunStages(Stage last) {
+int16_t RunStages(Stage last, ToolEnd& failed) {
     if (!WriteProgramText()) return TemporaryFileFailed();
     for (std::size_t i = 0; i <= std::size_t(last); ++i)
-        if (int16_t error = RunStage(ToolStages[i]); error != 0) return error;
+        if (int16_t error = RunStage(ToolStages[i], failed); error != 0) return error;
     return 0;
 }
 
@@ -114,19 +118,42 @@ int16_t LockFailed(int error) {
     return 459;
 }
 
+// The line that says what a run waits for, on the row where the tools'
+// output and the closing lines of a silent run begin. It goes again once
+// the wait is over, the row as it was, so that what follows stands as
+// without a wait.
+constexpr int NoticeRow = 4;
+const char* const LockNotice = " Ждём другую компиляцию в этой папке ..."_cp;
+
+// Another editor's Compile holds the lock: the command's screen shows while
+// this one waits, and after a moment the line says why nothing happens.
+int WaitForTheLock(FileLock& lock) {
+    con::present();
+    int error = lock.Take(CompileLockName, CompileLockNoticeMs);
+    if (error != EWOULDBLOCK) return error;
+    uint8_t row[2 * ScreenWidth];
+    int x = con::screen_x(), y = con::screen_y();
+    con::gettext(1, NoticeRow, ScreenWidth, NoticeRow, row);
+    con::gotoxy(1, NoticeRow);
+    con::printf("%s", LockNotice); // in the colours the cleared screen gave the row
+    con::present();
+    error = lock.Take(CompileLockName, CompileLockWaitMs - CompileLockNoticeMs);
+    con::puttext(1, NoticeRow, ScreenWidth, NoticeRow, row);
+    con::gotoxy(x, y);
+    return error;
+}
+
 } // namespace
 
-int16_t RunTools(Stage last) {
+int16_t RunTools(Stage last, ToolEnd& failed) {
+    failed = {};
     FileLock lock;
     int error = lock.Take(CompileLockName, 0);
-    if (error == EWOULDBLOCK) { // the command's screen shows while it waits
-        con::present();
-        error = lock.Take(CompileLockName, CompileLockWaitMs);
-    }
+    if (error == EWOULDBLOCK) error = WaitForTheLock(lock);
     // Where the file system keeps no locks, the tools run unguarded, as a
     // single editor in a folder needs no lock.
     if (error != 0 && !LocksUnsupported(error)) return LockFailed(error);
-    return RunStages(last);
+    return RunStages(last, failed);
 }
 
 } // namespace ternok

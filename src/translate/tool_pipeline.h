@@ -6,11 +6,13 @@
 // In: the grid (ProgramText) and, for the last stage, the program's name
 // (ProgramFileName). Out: each stage's file, the executable's name in
 // ComFileName and "FileName.tmp", and the code of the first failure with
-// the file its report names in WorkFileName.
+// the file its report names in WorkFileName and the tool's end.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "report/errors.h"
 
 namespace ternok {
 
@@ -35,10 +37,12 @@ static_assert(sizeof ToolStages / sizeof ToolStages[0] == std::size_t(Stage::Com
 
 // ---- Running them ----------------------------------------------------------
 
-// The lock file beside the pipeline's files, and how long a run waits for
-// another editor's in the same folder before it gives up (459).
+// The lock file beside the pipeline's files, how long a run waits for
+// another editor's in the same folder before it gives up (459), and after
+// how long of that the screen says what it waits for.
 constexpr const char* CompileLockName = "Compile.lock";
 constexpr int CompileLockWaitMs = 10000;
+constexpr int CompileLockNoticeMs = 500;
 
 // Writes "ProgText.tmp" from the grid and runs the stages from the first up
 // to `last`, each once the one before it has succeeded. 0 when all did;
@@ -46,8 +50,9 @@ constexpr int CompileLockWaitMs = 10000;
 // status (ToolCode), -1 for a tool that cannot be started (errno says why),
 // 459 for a file of the pipeline that cannot be put in place or a lock that
 // cannot be had. WorkFileName then holds the name that report prints: the
-// tool for -1, its input for 201, its output for 203, the lock for 459.
-int16_t RunTools(Stage last);
+// tool for -1, its input for 201, its output for 203, the lock for 459;
+// `failed` the tool whose status it is and how it ended (no tool for 459).
+int16_t RunTools(Stage last, ToolEnd& failed);
 
 // The code a tool's exit status stands for: the codes 256 to 258 leave a
 // tool as its statuses 1 to 3, the only ones below 145 it gives.

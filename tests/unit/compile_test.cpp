@@ -380,12 +380,99 @@ TEST(Compile, TheLockIsGivenBackBeforeAnyKeyWait) {
     }
 }
 
-TEST(Compile, ToolKilledBySignalIsNeverSuccess) {
+// A Compile that waits for another says so after a moment, on the row where
+// the tools' output goes; the line goes once the lock is had, and the
+// Compile ends as one that never waited.
+TEST(Compile, WaitingForAnotherCompileIsToldOnItsScreen) {
     ScratchDir dir;
-    WriteFakeTools({}, {"", 0, "kill -SEGV $$\n"}, {});
-    Compile({});
-    EXPECT_EQ(Trim(Row(5)), " ErrorCode: 139.");
-    EXPECT_FALSE(FileExists("FileName.tmp")); // the compiler never came
+    WriteFakeTools({}, {}, {});
+    pid_t holder = HoldTheLock(CompileLockWaitMs + 3000);
+    std::string told;
+    int told_in = -1;
+    Compile({}, [&] {
+        // The other Compile ends as soon as the line is seen.
+        static_cast<ScriptedBackend*>(con::attached())->on_present = [&] {
+            if (holder < 0 || Trim(Row(4)).empty()) return;
+            told = Trim(Row(4));
+            told_in = Fg(2, 4);
+            kill(holder, SIGKILL);
+            waitpid(holder, nullptr, 0);
+            holder = -1;
+        };
+    });
+    if (holder > 0) kill(holder, SIGKILL), waitpid(holder, nullptr, 0);
+    EXPECT_EQ(told, " Ждём другую компиляцию в этой папке ...");
+    EXPECT_EQ(told_in, 9); // the light blue of the cleared screen
+    EXPECT_EQ(Trim(Row(2)), Rep(" ", 34) + "Компиляция");
+    EXPECT_EQ(Trim(Row(3)), "");
+    EXPECT_EQ(Trim(Row(4)), " Компиляция закончилась успешно.");
+    EXPECT_EQ(Trim(Row(5)), " Hажмите любую клавишу ...");
+}
+
+namespace {
+
+// The rows below " Пояснение:" up to the empty one before the closing lines.
+std::vector<std::string> Explanation() {
+    int y = 1;
+    while (y < 25 && Trim(Row(y)) != " Пояснение:") ++y;
+    std::vector<std::string> lines;
+    for (++y; y <= 25 && !Trim(Row(y)).empty(); ++y) lines.push_back(Trim(Row(y)));
+    return lines;
+}
+
+} // namespace
+
+// A tool that a signal ends is never a success, and the report names the
+// tool and the cause: a fault of its own, Ctrl-C, or the editor, when a
+// second Ctrl-C finds it still running. An exit with the same number is a
+// status like any other.
+TEST(Compile, ToolEndedByASignalIsNamedWithTheCause) {
+    struct Case {
+        const char* what;
+        int stage;
+        std::string body;
+        std::vector<int> keys;
+        int code;
+        std::vector<std::string> explanation;
+    } cases[] = {
+        {"a fault",
+         1,
+         "kill -SEGV $$\n",
+         {},
+         139,
+         {"    - scaner.exe завершился по сигналу 11 (SIGSEGV):",
+          "    - обращение к чужой памяти: неверный указатель или индекс вне массива."}},
+        {"Ctrl-C",
+         0,
+         "echo going\nsleep 30\n",
+         {WaitForOutput, ascii::CtrlC, PauseForChild},
+         130,
+         {"    - preproc.exe завершился по сигналу 2 (SIGINT):", "    - прерывание (Ctrl+C)."}},
+        {"a second Ctrl-C",
+         0,
+         "trap '' INT\necho holding\nwhile :; do sleep 1; done\n",
+         {WaitForOutput, ascii::CtrlC, ascii::CtrlC},
+         137,
+         {"    - preproc.exe завершился по сигналу 9 (SIGKILL):",
+          "    - его остановил редактор: сам по Ctrl+C он не завершился."}},
+        {"an exit", 1, "exit 139\n", {}, 139, {}},
+    };
+    alarm(60); // a tool that holds Compile ends the test here
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        FakeTool tools[3] = {};
+        tools[c.stage].before = c.body;
+        WriteFakeTools(tools[0], tools[1], tools[2]);
+        Compile(c.keys);
+        int y = 1;
+        while (y < 25 && Trim(Row(y)) != " Ошибка !!!") ++y;
+        EXPECT_EQ(Trim(Row(y + 1)), " ErrorCode: " + std::to_string(c.code) + ".") << c.what;
+        EXPECT_EQ(Explanation(), c.explanation) << c.what;
+        EXPECT_EQ(Trim(Row(y + 4 + int(c.explanation.size()))), " Компиляция невозможна.")
+            << c.what;
+        EXPECT_FALSE(FileExists("FileName.tmp")) << c.what; // the compiler never came
+    }
+    alarm(0);
 }
 
 TEST(Compile, TemporaryFileThatCannotBeCreatedIs459) {
@@ -544,7 +631,8 @@ TEST(Pipeline, RunsTheStagesUpToTheOneAsked) {
         RunWithKeys({}, [&] {
             FillGridWithSpaces();
             WorkFileName[0] = '\0';
-            code = RunTools(c.last);
+            ToolEnd failed;
+            code = RunTools(c.last, failed);
         });
         EXPECT_EQ(code, c.code) << int(c.last);
         EXPECT_EQ(FileBytes("ran.txt"), c.ran) << int(c.last);

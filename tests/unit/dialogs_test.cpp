@@ -167,7 +167,7 @@ TEST(Help, AWindowOnTheScreenWithItsLinesInside) {
         all += Row(y, f.x1 + 1, f.x2 - 1) + "\n";
     }
     for (const char* word : {"Enter", "Backspace", "TAB", "Esc", "preproc.exe", "scaner.exe",
-                             "compiler.exe", "текущем каталоге", "begin",
+                             "compiler.exe", "текущей папке", "begin",
                              "while условие do операторы od", "output(выражение)", "до 500 лексем"})
         EXPECT_NE(all.find(word), std::string::npos) << word;
     // Each menu item with a help line, as the menu's table words it.
@@ -202,8 +202,8 @@ TEST(Help, TellsWhatAStudentWouldHaveToGuess) {
                              "правят Backspace",
                              "раскладку клавиатуры смените на латинскую",
                              "столбец:строка",
-                             "строку первой",
-                             "ternok-workspace DIR",
+                             "в сообщениях трансляторов сначала строка",
+                             "ternok-workspace ПАПКА.",
                              "сверяет с ним ternok-check",
                              "Новой, Чтением или Выходом без Записи",
                              "ИМЯ.save",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ const std::string Prompt = "    - Нажмите любую клавишу ...";
 
 // Runs one report with `keys` extended keys at hand (each satisfies one
 // wait); returns -1 when it ran out of keys, 0 when the report ended.
-int Report(int16_t code, int err, const char* name, int keys, bool compile = false) {
+int Report(int16_t code, int err, const char* name, int keys, bool compile = false,
+           const ToolEnd& tool = {}) {
     std::vector<int> script;
     for (int i = 0; i < keys; ++i) script = script + Down(1);
     bool ended = false;
@@ -38,7 +40,7 @@ int Report(int16_t code, int err, const char* name, int keys, bool compile = fal
         }
         errno = err;
         if (compile)
-            ErrorManager(code, CompileFailed);
+            ErrorManager(code, CompileFailed, tool);
         else
             ErrorManager(code);
         ended = true;
@@ -240,4 +242,55 @@ TEST(ErrorManager, AReportAtTheBottomScrollsTheScreen) {
     EXPECT_EQ(Row(24, 1, 23), " Компиляция невозможна.");
     EXPECT_EQ(Row(25, 1, 26), " Hажмите любую клавишу ...");
     EXPECT_EQ(Fg(2, 25), 4);
+}
+
+// A tool that a signal ended (a student's own: the reference tools never
+// end so) is named with the signal and what it means, where the code has
+// no lines; an exit with the same number says nothing. The waits stay
+// those of the code: one, for the closing lines.
+TEST(ErrorManager, ASignalsEndNamesTheToolAndTheCause) {
+    struct Case {
+        const char* what;
+        ToolEnd tool;
+        std::vector<std::string> explanation;
+    } cases[] = {
+        {"a fault",
+         {"scaner.exe", {139, SIGSEGV, false}},
+         {"    - scaner.exe завершился по сигналу 11 (SIGSEGV):",
+          "    - обращение к чужой памяти: неверный указатель или индекс вне массива."}},
+        {"Ctrl-C",
+         {"preproc.exe", {130, SIGINT, false}},
+         {"    - preproc.exe завершился по сигналу 2 (SIGINT):", "    - прерывание (Ctrl+C)."}},
+        {"the editor's kill",
+         {"compiler.exe", {137, SIGKILL, true}},
+         {"    - compiler.exe завершился по сигналу 9 (SIGKILL):",
+          "    - его остановил редактор: сам по Ctrl+C он не завершился."}},
+        {"a kill from outside",
+         {"compiler.exe", {137, SIGKILL, false}},
+         {"    - compiler.exe завершился по сигналу 9 (SIGKILL):",
+          "    - его остановили извне (kill -9) или системе не хватило памяти."}},
+        {"a signal with no words",
+         {"scaner.exe", {138, SIGUSR1, false}},
+         {"    - scaner.exe завершился по сигналу 10 (SIGUSR1)."}},
+        {"a signal with no name", {"scaner.exe", {168, 40, false}},
+         {"    - scaner.exe завершился по сигналу 40."}},
+        {"an exit with that number", {"scaner.exe", {139, 0, false}}, {}},
+        {"no tool", {nullptr, {139, SIGSEGV, false}}, {}},
+    };
+    for (const Case& c : cases) {
+        int16_t code = static_cast<int16_t>(c.tool.end.status);
+        EXPECT_EQ(Report(code, 0, "kept", 0, true, c.tool), -1) << c.what;
+        std::vector<std::string> expected = {" Компиляция", "", " Ошибка !!!",
+                                             " ErrorCode: " + std::to_string(code) + ".",
+                                             " Пояснение:"};
+        expected.insert(expected.end(), c.explanation.begin(), c.explanation.end());
+        expected.insert(expected.end(),
+                        {"", " Компиляция невозможна.", " Hажмите любую клавишу ..."});
+        EXPECT_EQ(Rows(1), expected) << c.what;
+        if (!c.explanation.empty()) {
+            EXPECT_EQ(Fg(7, 6), 9) << c.what; // as every explanation
+        }
+        EXPECT_EQ(Report(code, 0, "kept", 1, true, c.tool), 0) << c.what;
+        EXPECT_TRUE(EditorScreenIsBack()) << c.what;
+    }
 }

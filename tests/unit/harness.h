@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,13 @@ class ScriptedBackend : public Backend {
     // The keys of the script came together: the next one is always waiting.
     bool typeahead = false;
 
-    void present(const ScreenImage&) override { ++presents; }
+    // Called at each present, with the screen as it is shown.
+    std::function<void()> on_present;
+
+    void present(const ScreenImage&) override {
+        ++presents;
+        if (on_present) on_present();
+    }
     int readinput(std::string& pasted) override;
     bool input_pending(bool keys_only) override;
     bool waitkey(const int* fds, int nfds, int timeout_ms) override;

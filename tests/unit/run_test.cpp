@@ -23,6 +23,14 @@ namespace {
 
 const std::string Finished = Rep(" ", 23) + "Программа завершила свою работу.";
 const std::string PressKey = Rep(" ", 28) + "Нажмите любую клавишу ...";
+const std::string StoppedByEditor = Rep(" ", 23) + "Программа остановлена редактором (Ctrl+C).";
+
+// The row of the closing line; 25 when there is none.
+int FinishedRow() {
+    int row = 1;
+    while (row < 25 && Trim(Row(row)) != Finished) ++row;
+    return row;
+}
 
 // Runs `program` as Zero.com, the name a Compile left, with `keys`.
 ScriptedBackend& RunProgramFile(const std::string& program, std::vector<int> keys = {}) {
@@ -154,15 +162,15 @@ TEST(Run, CtrlCInterruptsAProgramThatWouldNotEnd) {
         ScratchDir dir;
         auto& backend = RunProgramFile(program, {WaitForOutput, 3, PauseForChild});
         EXPECT_EQ(backend.keys_read, 1) << program;
-        int row = 1;
-        while (row < 25 && Trim(Row(row)) != Finished) ++row;
+        int row = FinishedRow();
         EXPECT_EQ(Trim(Row(row + 1)), PressKey) << program;
+        EXPECT_NE(Trim(Row(row - 2)), StoppedByEditor) << program; // it ended by itself
     }
 }
 
 // A program that ignores its interrupt, or stops itself, would hold Run for
 // ever: a second Ctrl-C while it still runs, or one while it is stopped,
-// kills its process group, and Run ends as ever.
+// kills its process group, and Run ends as ever, after a line that says so.
 TEST(Run, CtrlCEndsAProgramThatHoldsRun) {
     // Each leaves a process of its own group behind, which must end too.
     const std::string behind = "sleep 60 &\necho $! >behind.pid\n";
@@ -188,9 +196,12 @@ TEST(Run, CtrlCEndsAProgramThatHoldsRun) {
         ScratchDir dir;
         auto& backend = RunProgramFile(c.program, c.keys);
         EXPECT_EQ(backend.keys_read, c.ctrl_cs) << c.what;
-        int row = 1;
-        while (row < 25 && Trim(Row(row)) != Finished) ++row;
+        int row = FinishedRow();
         EXPECT_EQ(Trim(Row(row + 1)), PressKey) << c.what;
+        // The closing lines as ever, and before them that the editor ended it.
+        EXPECT_EQ(Trim(Row(row - 2)), StoppedByEditor) << c.what;
+        EXPECT_EQ(Fg(24, row - 2), 14) << c.what;
+        EXPECT_EQ(Trim(Row(row - 1)), "") << c.what;
         pid_t left = std::stoi(FileBytes("behind.pid"));
         EXPECT_TRUE(EndsSoon(left)) << c.what << ": a process of its group outlived Run";
     }

@@ -34,21 +34,27 @@ std::string Out(int y = 1) {
 
 } // namespace
 
+// The signal itself is kept beside the status, which an exit with the same
+// number gives too; a kill from outside is not the editor's.
 TEST(Spawn, StatusIsTheExitStatusOr128PlusTheSignal) {
     struct Case {
         const char* body;
-        int status;
+        int status, signal;
     } cases[] = {
-        {"exit 0\n", 0},
-        {"exit 7\n", 7},
-        {"exit 255\n", 255},
-        {"kill -TERM $$\n", 128 + SIGTERM},
-        {"kill -KILL $$\n", 128 + SIGKILL},
+        {"exit 0\n", 0, 0},
+        {"exit 7\n", 7, 0},
+        {"exit 255\n", 255, 0},
+        {"exit 143\n", 143, 0},
+        {"kill -TERM $$\n", 128 + SIGTERM, SIGTERM},
+        {"kill -KILL $$\n", 128 + SIGKILL, SIGKILL},
     };
     ScratchDir dir;
     for (auto c : cases) {
         Fresh();
         EXPECT_EQ(RunScript(c.body), c.status) << c.body;
+        EXPECT_EQ(LastProgramEnd().status, c.status) << c.body;
+        EXPECT_EQ(LastProgramEnd().signal, c.signal) << c.body;
+        EXPECT_FALSE(LastProgramEnd().killed) << c.body;
     }
 }
 

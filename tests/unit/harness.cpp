@@ -29,11 +29,11 @@ namespace {
 
 bool IsMarker(int entry) { return entry == PauseForChild || entry == WaitForOutput; }
 
-bool ScreenShowsSomething() {
-    for (const auto& row : con::screen().cells)
-        for (const Cell& cell : row)
-            if (cell.ch != ' ') return true;
-    return false;
+bool SameCharacters(const ScreenImage& a, const ScreenImage& b) {
+    for (int y = 1; y <= ScreenHeight; ++y)
+        for (int x = 1; x <= ScreenWidth; ++x)
+            if (a.at(x, y).ch != b.at(x, y).ch) return false;
+    return true;
 }
 
 } // namespace
@@ -62,7 +62,14 @@ bool ScriptedBackend::input_pending(bool keys_only) {
 }
 
 bool ScriptedBackend::waitkey(const int* fds, int nfds, int timeout_ms) {
-    if (next < script.size() && script[next] == WaitForOutput && ScreenShowsSomething()) ++next;
+    if (next < script.size() && script[next] == WaitForOutput) {
+        if (output_mark != next) { // the screen before the child's output
+            output_mark = next;
+            before_output = con::screen();
+        } else if (!SameCharacters(before_output, con::screen())) {
+            ++next;
+        }
+    }
     while (next < script.size() && script[next] == PasteBegin) { // a key is wanted: drop it
         while (next < script.size() && script[next] != PasteEnd) ++next;
         ++next;

@@ -23,9 +23,10 @@ struct ProcessEnd {
 
 // Script entries: key codes 0-255, or one of these markers.
 constexpr int PauseForChild = -2; // no key for a running child; the next getch skips it
-// No key for a running child until it has shown something on the screen. A
-// shell catches Ctrl-C for a moment as it starts: a key meant for the
-// program itself waits for its first output.
+// No key for a running child until its output has changed the characters
+// of the screen (as the child's run first met the marker: Compile's title
+// stays). A shell catches Ctrl-C for a moment as it starts: a key meant for
+// the program itself waits for its first output.
 constexpr int WaitForOutput = -3;
 // A paste: PasteBegin, its text as the terminal backend hands it on (CP866
 // codes, TAB, CR for line ends), PasteEnd. Build it with Paste().
@@ -43,6 +44,9 @@ class ScriptedBackend : public Backend {
     bool pastes_separate = true;
     // The keys of the script came together: the next one is always waiting.
     bool typeahead = false;
+    // The script entry of the WaitForOutput met last, and the screen then.
+    size_t output_mark = SIZE_MAX;
+    ScreenImage before_output;
 
     // Called at each present, with the screen as it is shown.
     std::function<void()> on_present;

@@ -208,6 +208,38 @@ TEST(Run, CtrlCEndsAProgramThatHoldsRun) {
     alarm(0);
 }
 
+// A program from a student's own compiler may die of a fault: the closing
+// lines come after the signal and what it most likely means, never alone,
+// which would read as an ordinary end.
+TEST(Run, AProgramASignalEndedIsSaidToHaveEndedSo) {
+    const std::string by = Rep(" ", 23) + "Программа завершена сигналом ";
+    struct Case {
+        const char* program;
+        std::string said;
+        const char* meaning; // nullptr: none for that signal
+    } cases[] = {
+        {"echo x\nkill -SEGV $$\n", by + "11 (SIGSEGV):",
+         "обращение к чужой памяти: неверный указатель или индекс вне массива."},
+        {"kill -FPE $$\n",
+         by + "8 (SIGFPE):", "ошибка в арифметике: деление на ноль или переполнение при делении."},
+        {"kill -USR1 $$\n", by + "10 (SIGUSR1).", nullptr},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        RunProgramFile(c.program);
+        int row = FinishedRow();
+        ASSERT_LT(row, 25) << c.program;
+        EXPECT_EQ(Trim(Row(row - 1)), "") << c.program;
+        int said = c.meaning ? row - 3 : row - 2;
+        EXPECT_EQ(Trim(Row(said)), c.said) << c.program;
+        EXPECT_EQ(Fg(24, said), 14) << c.program;
+        if (c.meaning) {
+            std::string centred = Rep(" ", (80 - Cp866(c.meaning).size()) / 2) + c.meaning;
+            EXPECT_EQ(Trim(Row(row - 2)), centred) << c.program;
+        }
+    }
+}
+
 // The cleared screen is shown as the program starts, also when it prints
 // nothing: once then, once as it ends, once at the closing key wait.
 TEST(Run, ASilentProgramRunsOnTheShownScreen) {

@@ -168,7 +168,8 @@ TEST(PasteInEditor, NeverReachesTheMenuOrACommand) {
                                                     "  x := x + 1", " od", "end", "{ K M }", "!"}));
     EXPECT_STREQ(ProgramFileName, "Zero.tnk");
     EXPECT_NE(Row(24).find("TAB: вход в меню"), std::string::npos);
-    EXPECT_EQ(Fg(14, 2), 8); // the bar inactive, "Новая" not highlighted
+    // The bar inactive, the item the visit left highlighted no longer so.
+    EXPECT_EQ(Fg(MenuItemColumns(1).first, 2), DarkGrey);
 }
 
 // Keys before and after a paste act as keys; key and predsym are those of

@@ -170,7 +170,7 @@ TEST(TerminalRow, TheMenuBarInLatinLetters) {
               "|   ReadMe!   Novaya  Chtenie  Zapis'   Kompilyatsiya Zapusk  Pomoshch' Vykhod |");
     EXPECT_EQ(LayOut(con::screen().cells[23]),
               ">                              TAB: vkhod v menyu                              <");
-    RunProgram(std::vector<int>{Tab} + Right(4));
+    RunProgram(std::vector<int>{Tab} + Right(ItemOf(Command::Compile)));
     EXPECT_EQ(LayOut(con::screen().cells[1]),
               "|   ReadMe!   Novaya  Chtenie  Zapis'   Kompilyacia  Zapusk   Pomoshch' Vykhod |");
     EXPECT_EQ(LayOut(con::screen().cells[23]),

@@ -13,9 +13,9 @@ drawing_session() {
     keys BSpace
     # Enter scrolled the lines below; what comes next moves in and out of
     # the region the terminal scrolled.
-    keys Tab
+    highlight_in e2e "Чтение" "Chtenie"
     expect_redrawn_alike
-    keys Right Right Enter
+    keys Enter
     settle
     keys BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
     text "text.tnk"

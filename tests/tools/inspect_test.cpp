@@ -108,24 +108,34 @@ std::set<int> ObjdumpRows(const std::string& dump) {
     return rows;
 }
 
-// Whether a row holds a word that always makes code on its row.
-bool StartsStatement(std::string row) {
-    for (char& c : row) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = ' ';
+// The rows that make code whenever the program does: those holding
+// "begin" or "end", and those holding an output statement that is reached
+// (`reached` by their order in the text; all of them when it is empty). An
+// output the compiler knows is never reached has no code.
+std::set<int> RowsWithCode(const std::vector<std::string>& rows, const std::vector<bool>& reached) {
+    std::set<int> with_code;
+    size_t outputs = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string row = rows[r];
+        for (char& c : row) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') c = ' ';
+        }
+        std::istringstream words(row);
+        for (std::string w; words >> w;) {
+            bool output = w == "output" && (reached.empty() || reached.at(outputs++));
+            if (w == "begin" || w == "end" || output) with_code.insert(static_cast<int>(r) + 1);
+        }
     }
-    std::istringstream words(row);
-    for (std::string w; words >> w;)
-        if (w == "begin" || w == "end" || w == "output") return true;
-    return false;
+    return with_code;
 }
 
 // Each look a student can take at Zero.com: readelf without a warning,
-// objdump's disassembly with the rows of `rows` that start a statement or
-// hold "begin" or "end", and the listing Zero.lst instruction for
+// objdump's disassembly with the rows of `rows` that make code (the outputs
+// among them as `reached` says), and the listing Zero.lst instruction for
 // instruction as objdump reads the file.
 void ExpectInspectable(const Workdir& dir, const std::vector<std::string>& rows,
-                       const std::string& what) {
+                       const std::string& what, const std::vector<bool>& reached = {}) {
     static const std::string Readelf = Program("readelf"), Objdump = Program("objdump");
     RunResult elf = dir.Run(Readelf, {"-a", "-w", "-W", "Zero.com"});
     EXPECT_EQ(elf.status, 0) << what;
@@ -136,10 +146,8 @@ void ExpectInspectable(const Workdir& dir, const std::vector<std::string>& rows,
     RunResult lines = dir.Run(Objdump, {"-d", "-l", "Zero.com"});
     EXPECT_EQ(lines.err, "") << what;
     std::set<int> shown = ObjdumpRows(lines.out);
-    for (size_t r = 0; r < rows.size(); ++r)
-        if (StartsStatement(rows[r])) {
-            EXPECT_TRUE(shown.count(static_cast<int>(r) + 1)) << what << ": row " << r + 1;
-        }
+    for (int row : RowsWithCode(rows, reached))
+        EXPECT_TRUE(shown.count(row)) << what << ": row " << row;
     EXPECT_LE(*shown.rbegin(), static_cast<int>(rows.size())) << what;
 
     RunResult intel = dir.Run(Objdump, {"-d", "-M", "intel", "-w", "Zero.com"});
@@ -324,7 +332,9 @@ TEST(Inspect, RandomProgramsInBothFormsMatchTheReferenceAndRead) {
                 ExpectBacktraceToTheRow(dir, run.err, what);
                 stops += option[0] == '-';
             }
-            ExpectInspectable(dir, rows, what);
+            // The plain code has code for every output, reached or not.
+            ExpectInspectable(dir, rows, what,
+                              option[0] == '-' ? std::vector<bool>{} : expected.outputs_reached);
             if (HasFatalFailure()) return;
         }
     }
@@ -450,6 +460,65 @@ TEST(Inspect, EachBranchOfAConditionalMoveHasItsOwnRow) {
         EXPECT_NE(code[rows[6]], "") << dir.Read("Zero.lst");
         if (option[0] == ' ') {
             EXPECT_NE(code[rows[3]].find("cmov"), std::string::npos) << dir.Read("Zero.lst");
+        }
+    }
+}
+
+// A branch the compiler knows is never taken, and a loop it knows never
+// runs, have no code under their rows: a breakpoint there goes on to the
+// next row that runs, as the plain code, which has their code, never stops
+// on them.
+TEST(Inspect, RowsKnownNeverToRunHaveNoCode) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        std::set<int> dead; // rows without code in the usual code
+        int breakpoint;     // one of them
+        int stop;           // where the usual code stops for it
+        std::string output;
+    } cases[] = {
+        {"ThenNeverTaken",
+         {"begin", "  k := 0;", "  m := 7;", "  if k > 0 then", "    m := 4", "  fi;",
+          "  output(m)", "end"},
+         {4, 5},
+         5,
+         7,
+         "7\n"},
+        {"ElseAlwaysTaken",
+         {"begin", "  k := 0;", "  m := 7;", "  if k > 0 then", "    m := 4", "  else",
+          "    m := m + 1", "  fi;", "  output(m)", "end"},
+         {4, 5},
+         5,
+         7,
+         "8\n"},
+        {"LoopNeverRuns",
+         {"begin", "  i := 10;", "  m := 3;", "  while i < 5 do", "    m := m + 1;",
+          "    i := i + 1", "  od;", "  output(m)", "end"},
+         {4, 5, 6},
+         5,
+         8,
+         "3\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* option : {"  ", "-O0"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + option);
+            bool plain = option[0] == '-';
+            Workdir dir;
+            ASSERT_TRUE(CompileWith(dir, c.rows, {option, "-S"}));
+            EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out, c.output);
+            RunResult r = dir.Run(Program("gdb"),
+                                  {"-nx", "-batch", "-ex", "break " + std::to_string(c.breakpoint),
+                                   "-ex", "run", "-ex", "info locals", "Zero.com"});
+            std::string stop = "main () at Zero.com.txt:" + std::to_string(c.stop) + "\n";
+            EXPECT_EQ(r.out.find("Zero.com.txt:" + std::to_string(c.breakpoint) + "\n"),
+                      std::string::npos)
+                << r.out;
+            EXPECT_EQ(r.out.find(stop) != std::string::npos, !plain) << r.out;
+            if (plain) continue;
+            std::string listing = dir.Read("Zero.lst");
+            for (const auto& [row, insns] : Rows(listing))
+                for (int dead : c.dead)
+                    EXPECT_NE(row, c.rows[static_cast<size_t>(dead - 1)]) << listing;
         }
     }
 }

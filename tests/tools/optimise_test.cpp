@@ -245,6 +245,61 @@ class Ranges : public testing::TestWithParam<EdgeCase> {};
 TEST_P(Ranges, MatchThePlainCode) { ExpectBothForms(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Optimise, Ranges, testing::ValuesIn(RangeCases), Name);
 
+// ---- Conditions known from the ranges ----
+
+// A condition the ranges decide loses the branch not taken, and a loop
+// whose condition is false where it starts is gone; a condition that may
+// divide by zero, or that one round decides and another not, stays.
+const EdgeCase KnownConditionCases[] = {
+    {"ThenNeverTaken",
+     {"begin k := 0; m := 7;", "  if k > 0 then m := 4 fi; output(m) end"},
+     "7\n"},
+    {"ElseAlwaysTaken",
+     {"begin k := 0; m := 7;", "  if k > 0 then m := 4 else m := m + 1 fi; output(m) end"},
+     "8\n"},
+    {"DivisionByZeroInTheBranchNotTaken",
+     {"begin d := 0; i := 0;", "  while i < 3 do if i < 5 then output(i) else output(100 / d) fi;",
+      "    i := i + 1 od end"},
+     "0\n1\n2\n"},
+    {"ConditionThatDividesByZero",
+     {"begin d := 0; output(1);", "  if 5 / d > 100 then output(2) fi;", "  output(3) end"},
+     "1\n",
+     2},
+    {"LoopConditionThatDividesByZero",
+     {"begin d := 0; i := 0; output(1);", "  while 5 / d > 100 do i := i + 1 od;",
+      "  output(3) end"},
+     "1\n",
+     2},
+    {"DecidedInTheFirstRoundOnly",
+     {"begin i := 0;", "  while i < 3 do if i > 0 then output(i) fi; i := i + 1 od end"},
+     "1\n2\n"},
+    {"BranchNotTakenWouldMakeADivisorZero",
+     {"begin k := 0; x := 5;", "  if k > 0 then x := 9 fi;", "  output(x / (x - 9)) end"},
+     "-1\n"},
+    {"EqualAndUnequalSingleValues",
+     {"begin a := -9223372036854775807 - 1; b := a; a := a + 0;",
+      "  if a = b then output(1) else output(2) fi;",
+      "  if a <> -9223372036854775807 then output(3) fi;",
+      "  if b >= a then output(4) fi; if b < a then output(5) fi end"},
+     "1\n3\n4\n"},
+    {"LoopNeverRuns",
+     {"begin i := 10; m := 3;", "  while i < 5 do m := m + 1; i := i + 1 od;",
+      "  output(m); output(i) end"},
+     "3\n10\n"},
+    {"LoopNeverRunsAndAssignsOnlyThere",
+     {"begin i := 5; o := 0;", "  while o < 2 do", "    while i < 3 do m := 4; i := i + 1 od;",
+      "    output(m); o := o + 1 od end"},
+     "0\n0\n"},
+    {"LoopThatRunsOnceThenNever",
+     {"begin o := 0; j := 0;", "  while o < 3 do", "    while j < 2 do output(j); j := j + 1 od;",
+      "    o := o + 1 od; output(j) end"},
+     "0\n1\n2\n"},
+};
+
+class KnownConditions : public testing::TestWithParam<EdgeCase> {};
+TEST_P(KnownConditions, MatchThePlainCode) { ExpectBothForms(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Optimise, KnownConditions, testing::ValuesIn(KnownConditionCases), Name);
+
 // ---- Closed forms of counted loops ----
 
 // An inner loop that counts by one between known numbers and only sums is

@@ -466,10 +466,10 @@ class Generator {
         as_.Row(s.line);
         Flags flags = expr_->Compare(s.cond);
         if (no) as_.Mov(dst, R(*no)); // mov leaves the flags alone
-        if (flags.constant)
-            as_.Mov(dst, R(*flags.constant ? yes : no.value_or(dst.reg())));
-        else
+        if (!flags.constant)
             as_.Cmov(flags.cc, dst.reg(), R(yes));
+        else if (*flags.constant)
+            as_.Mov(dst, R(yes));
         expr_->Free(yes);
         if (no) expr_->Free(*no);
         return true;

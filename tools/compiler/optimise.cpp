@@ -15,6 +15,7 @@ Program Optimise(const Program& program) {
     UnrollShortLoops(p);
     HoistInvariants(p);
     FindRanges(p);
+    DropKnownBranches(p);
     return p;
 }
 

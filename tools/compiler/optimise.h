@@ -9,6 +9,7 @@
 //   unroll.cpp       short counted loops inside loops: their rounds written out
 //   hoist.cpp        parts of a loop that no round changes: computed before it
 //   ranges.cpp       the values each variable can hold where it is read
+//   branches.cpp     conditions the ranges decide: the branch not taken dropped
 #pragma once
 
 #include "compiler/ast.h"
@@ -26,5 +27,6 @@ void CloseCountedLoops(Program& program);
 void UnrollShortLoops(Program& program);
 void HoistInvariants(Program& program);
 void FindRanges(Program& program);
+void DropKnownBranches(Program& program);
 
 } // namespace ternok::tools

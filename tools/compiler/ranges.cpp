@@ -5,6 +5,7 @@
 //   v := e                     v in RangeOf(e)
 //   while x < e do B od        x < e in B at first; x >= e after the loop
 //   if x > e then A else B fi  x > e in A, x <= e in B; either after it
+//                              (only A or B where the ranges decide x > e)
 //
 // A loop's ranges are found by going round it until a round ends within
 // them, a range that keeps growing being widened step by step; a
@@ -112,6 +113,35 @@ bool MayBeZeroOrMinusOne(const Expr& divisor) {
 bool BothNarrow(const Expr& dividend, const Expr& divisor) {
     constexpr int64_t Narrow = (int64_t{1} << 32) - 1;
     return RangeOf(dividend).Within(0, Narrow) && RangeOf(divisor).Within(0, Narrow);
+}
+
+namespace {
+
+// Whether `e` divides by a value that can be 0.
+bool MayDivideByZero(const Expr& e) {
+    if (e.kind == ExprKind::Div && RangeOf(*e.rhs).Has(0)) return true;
+    return (e.lhs && MayDivideByZero(*e.lhs)) || (e.rhs && MayDivideByZero(*e.rhs));
+}
+
+} // namespace
+
+std::optional<bool> KnownCondition(const Condition& c) {
+    if (MayDivideByZero(*c.lhs) || MayDivideByZero(*c.rhs)) return std::nullopt;
+    Range a = RangeOf(*c.lhs), b = RangeOf(*c.rhs);
+    auto decided = [](bool always, bool never) {
+        return always ? std::optional(true) : never ? std::optional(false) : std::nullopt;
+    };
+    bool same = a.lo == a.hi && b.lo == b.hi && a.lo == b.lo;
+    bool apart = a.hi < b.lo || b.hi < a.lo;
+    switch (c.rel) {
+    case Relation::Eq: return decided(same, apart);
+    case Relation::Ne: return decided(apart, same);
+    case Relation::Lt: return decided(a.hi < b.lo, a.lo >= b.hi);
+    case Relation::Le: return decided(a.hi <= b.lo, a.lo > b.hi);
+    case Relation::Gt: return decided(a.lo > b.hi, a.hi <= b.lo);
+    case Relation::Ge: break;
+    }
+    return decided(a.lo >= b.hi, a.hi < b.lo);
 }
 
 // ---- The pass ----
@@ -252,6 +282,10 @@ class Pass {
         case StmtKind::If: {
             Read(*s.cond.lhs, state);
             Read(*s.cond.rhs, state);
+            // The branch not taken is never walked: it adds nothing, and
+            // the pass after this one drops it (branches.cpp).
+            if (std::optional<bool> known = KnownCondition(s.cond))
+                return Block(*known ? s.body : s.else_body, state);
             State then = Holding(s.cond, s.cond.rel, state);
             State otherwise = Holding(s.cond, Opposite(s.cond.rel), state);
             Block(s.body, then);
@@ -265,8 +299,12 @@ class Pass {
 
     // The ranges at the loop's test: the entry's joined with each round's
     // end. Once a round ends within them, they hold for every round; a round
-    // more from there can only narrow them, and still holds.
+    // more from there can only narrow them, and still holds. A test that
+    // the entry's ranges decide false is left with them: no round runs.
     void While(Stmt& s, State& state) {
+        Read(*s.cond.lhs, state);
+        Read(*s.cond.rhs, state);
+        if (KnownCondition(s.cond) == false) return; // no round runs
         State head = state;
         for (int round = 0;; ++round) {
             if (spent_ > Budget || round > MaxRounds) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "compiler/ast.h"
 
@@ -25,5 +26,10 @@ bool MayBeZeroOrMinusOne(const Expr& divisor);
 
 // Whether dividend and divisor both lie in [0, 2^32): the 32-bit division.
 bool BothNarrow(const Expr& dividend, const Expr& divisor);
+
+// Whether the condition holds for every value its sides can have (true), for
+// none (false); nothing when that depends on the values, or when working
+// it out may stop the program, which must then happen.
+std::optional<bool> KnownCondition(const Condition& c);
 
 } // namespace ternok::tools

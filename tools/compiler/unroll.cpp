@@ -10,7 +10,8 @@
 // stop the program (counted.h), so leaving it out changes nothing. A body
 // with a loop of its own, or that assigns the counter anywhere but in its
 // step, stays a loop, and so does one that would grow the program by more
-// than a few dozen nodes, and one of no rounds, whose rows keep their code.
+// than a few dozen nodes, and one of no rounds (branches.cpp drops a loop
+// that the ranges show runs none).
 #include "compiler/counted.h"
 #include "compiler/exprinfo.h"
 #include "compiler/optimise.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <map>
 
 namespace ternok::progen {
 
@@ -343,8 +344,10 @@ struct Generator {
         RStmt loop{RStmt::While, 0, {}, {}, {}, {}};
         RStmt step{RStmt::Assign, v, {}, {}, {}, {}};
         RStmt start{RStmt::Assign, v, {}, {}, {}, {}};
-        if (Chance(rng, 30)) { // by one, up or down, from an edge value: it may wrap
-            int64_t from = EdgeConstant(rng), rounds = 1 + static_cast<int64_t>(Pick(rng, 5));
+        // By one, up or down, from an edge value: it may wrap, or run no
+        // round, which the compiler then knows.
+        if (Chance(rng, 30)) {
+            int64_t from = EdgeConstant(rng), rounds = static_cast<int64_t>(Pick(rng, 6));
             bool up = Chance(rng, 50);
             uint64_t to =
                 static_cast<uint64_t>(from) + static_cast<uint64_t>(up ? rounds : -rounds);
@@ -622,6 +625,15 @@ struct Stop {};
 struct Evaluator {
     std::vector<int64_t> vars;
     Outcome outcome;
+    std::map<const RStmt*, size_t> output_number; // in the order of the text
+
+    void NumberOutputs(const std::vector<RStmt>& body) {
+        for (const RStmt& s : body) {
+            if (s.kind == RStmt::Output) output_number.emplace(&s, output_number.size());
+            NumberOutputs(s.body);
+            NumberOutputs(s.else_body);
+        }
+    }
 
     int64_t Value(const RExpr& e) {
         switch (e.kind) {
@@ -663,7 +675,10 @@ struct Evaluator {
     void Statement(const RStmt& s) {
         switch (s.kind) {
         case RStmt::Assign: vars[static_cast<size_t>(s.var)] = Value(*s.expr); return;
-        case RStmt::Output: outcome.out += std::to_string(Value(*s.expr)) + "\n"; return;
+        case RStmt::Output:
+            outcome.outputs_reached[output_number.at(&s)] = true;
+            outcome.out += std::to_string(Value(*s.expr)) + "\n";
+            return;
         case RStmt::While:
             while (Holds(s.cond)) Block(s.body);
             return;
@@ -724,7 +739,9 @@ RProgram ReadProgram(const std::vector<std::string>& rows) {
 }
 
 Outcome Evaluate(const RProgram& program) {
-    Evaluator ev{std::vector<int64_t>(program.names.size(), 0), {}};
+    Evaluator ev{std::vector<int64_t>(program.names.size(), 0), {}, {}};
+    ev.NumberOutputs(program.body);
+    ev.outcome.outputs_reached.assign(ev.output_number.size(), false);
     try {
         ev.Block(program.body);
     } catch (const Stop&) {

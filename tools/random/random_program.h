@@ -41,6 +41,8 @@ struct RProgram {
 struct Outcome {
     std::string out;
     bool divided_by_zero = false;
+    // Whether each output statement, in the order of the text, was reached.
+    std::vector<bool> outputs_reached;
 };
 
 // A program that ends: its loops count a variable up to a small bound or

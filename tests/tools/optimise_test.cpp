@@ -3,6 +3,7 @@
 // division by zero stops both at the same output with the same row.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,12 @@ const EdgeCase ClosedFormCases[] = {
                   "  j := j + 1 od"},
                  "output(s)"),
      "-10\n", 5},
+    {"TermsOfZeroAndOne",
+     InOuterLoop({"a := 7; j := 0;",
+                  "while j < 1000 do s := s + j * a - j + 0 * j; t := t + 0 / 3 * j + 1;",
+                  "  u := u - j * 0; v := j * 1 * a + a; j := j + 1 od"},
+                 "output(s); output(t); output(u); output(v)"),
+     "2997000\n1000\n0\n7000\n"},
     {"InvariantQuotients",
      InOuterLoop({"a := 100; j := 0;", "while j < 3 do s := s + a / 3 * j + a / -1; j := j + 1 od"},
                  "output(s)"),
@@ -380,6 +387,55 @@ const EdgeCase ClosedFormCases[] = {
 class ClosedForms : public testing::TestWithParam<EdgeCase> {};
 TEST_P(ClosedForms, MatchThePlainCode) { ExpectBothForms(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Optimise, ClosedForms, testing::ValuesIn(ClosedFormCases), Name);
+
+// The instructions the listing shows under the row that reads `row`.
+std::vector<std::string> CodeOfRow(const std::string& listing, const std::string& row) {
+    std::vector<std::string> code;
+    std::istringstream in(listing.substr(listing.find("main:")));
+    bool under = false;
+    for (std::string line; std::getline(in, line);) {
+        size_t bar = line.find(" | ");
+        if (bar != std::string::npos && bar <= 5)
+            under = line.substr(bar + 3) == row;
+        else if (under && line.size() > 48)
+            code.push_back(line.substr(48));
+    }
+    return code;
+}
+
+// Terms of a closed form that are 0 or 1 times something make no code: a
+// counter from 0 adds nothing for its start, a factor 1 is no
+// multiplication, and the values of the last round of one are the first's.
+TEST(ClosedForms, TermsOfZeroAndOneAreLeftOut) {
+    struct Case {
+        std::vector<std::string> rows;
+        const char* row; // the row of the closed form
+        size_t most;     // instructions under it
+        const char* output;
+    } cases[] = {
+        // s := s + o * 499500
+        {{"begin o := 0;", "  while o < 5 do j := 0;", "    while j < 1000 do",
+          "      s := s + j * o;", "      j := j + 1 od;", "    o := o + 1 od;", "  output(s) end"},
+         "      s := s + j * o;",
+         3,
+         "4995000\n"},
+        // v := o
+        {{"begin o := 0;", "  while o < 5 do j := 0;", "    while j < 1 do",
+          "      v := j * o + o;", "      j := j + 1 od;", "    o := o + 1 od;", "  output(v) end"},
+         "      v := j * o + o;",
+         1,
+         "4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Workdir dir;
+        ASSERT_TRUE(dir.Scanned(c.rows));
+        dir.Write("FileName.tmp", "Zero.com");
+        ASSERT_EQ(dir.Tool("compiler.exe", {"-S"}).status, 0);
+        EXPECT_LE(CodeOfRow(dir.Read("Zero.lst"), c.row).size(), c.most) << dir.Read("Zero.lst");
+        EXPECT_EQ(dir.Run(dir.Path("Zero.com")).out, c.output);
+    }
+}
 
 // ---- Variables moved into registers for a loop ----
 

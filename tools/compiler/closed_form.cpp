@@ -37,20 +37,41 @@ using Poly = std::array<ExprPtr, 3>;
 // A closed form larger than this many nodes is not worth it: the loop stays.
 constexpr int MaxSize = 60;
 
+// The coefficients' arithmetic, with numbers worked out and terms that are
+// 0 (a missing coefficient) or 1 times another left out, so that a counter
+// from 0 or a last round that is the first makes no code of its own. None
+// of them can stop the program (Close), so a part times 0 may go.
+ExprPtr Coefficient(int64_t value) { return value == 0 ? nullptr : NumExpr(value); }
+
+bool IsNumber(const ExprPtr& e, int64_t value) {
+    return e && e->kind == ExprKind::Num && e->value == value;
+}
+
 ExprPtr Plus(ExprPtr a, ExprPtr b) {
     if (!a) return b;
     if (!b) return a;
+    if (a->kind == ExprKind::Num && b->kind == ExprKind::Num)
+        return Coefficient(*Arithmetic(ExprKind::Add, a->value, b->value));
     return NodeExpr(ExprKind::Add, std::move(a), std::move(b));
+}
+
+ExprPtr Negated(ExprPtr a) {
+    if (a->kind == ExprKind::Num) return NumExpr(*Arithmetic(ExprKind::Neg, a->value, 0));
+    return NodeExpr(ExprKind::Neg, std::move(a));
 }
 
 ExprPtr Times(const ExprPtr& a, const ExprPtr& b) {
     if (!a || !b) return nullptr;
+    if (IsNumber(a, 1)) return Clone(*b);
+    if (IsNumber(b, 1)) return Clone(*a);
+    if (a->kind == ExprKind::Num && b->kind == ExprKind::Num)
+        return Coefficient(*Arithmetic(ExprKind::Mul, a->value, b->value));
     return NodeExpr(ExprKind::Mul, Clone(*a), Clone(*b));
 }
 
 ExprPtr TimesNum(const ExprPtr& a, uint64_t n) {
-    if (!a) return nullptr;
-    return NodeExpr(ExprKind::Mul, Clone(*a), NumExpr(static_cast<int64_t>(n)));
+    ExprPtr times = Coefficient(static_cast<int64_t>(n));
+    return Times(a, times);
 }
 
 Poly Constant(ExprPtr c) { return {std::move(c), nullptr, nullptr}; }
@@ -144,7 +165,7 @@ class Body {
         if (!rest || !other) return std::nullopt;
         for (size_t k = 0; k < 3; ++k) {
             ExprPtr part = std::move((*other)[k]);
-            if (part && e.kind == ExprKind::Sub) part = NodeExpr(ExprKind::Neg, std::move(part));
+            if (part && e.kind == ExprKind::Sub) part = Negated(std::move(part));
             (*rest)[k] = Plus(std::move((*rest)[k]), std::move(part));
         }
         return rest;
@@ -152,13 +173,13 @@ class Body {
 
     std::optional<Poly> PolyOf(const Expr& e) {
         switch (e.kind) {
-        case ExprKind::Num: return Constant(NumExpr(e.value));
+        case ExprKind::Num: return Constant(Coefficient(e.value));
         case ExprKind::Var: return VarPoly(e.var);
         case ExprKind::Neg: {
             std::optional<Poly> a = PolyOf(*e.lhs);
             if (!a) return std::nullopt;
             for (ExprPtr& c : *a)
-                if (c) c = NodeExpr(ExprKind::Neg, std::move(c));
+                if (c) c = Negated(std::move(c));
             return a;
         }
         default: break;
@@ -171,7 +192,7 @@ class Body {
         case ExprKind::Sub:
             for (size_t k = 0; k < 3; ++k) {
                 ExprPtr rhs = std::move((*b)[k]);
-                if (rhs && e.kind == ExprKind::Sub) rhs = NodeExpr(ExprKind::Neg, std::move(rhs));
+                if (rhs && e.kind == ExprKind::Sub) rhs = Negated(std::move(rhs));
                 r[k] = Plus(std::move((*a)[k]), std::move(rhs));
             }
             return r;
@@ -185,7 +206,8 @@ class Body {
                 }
             return r;
         default: // a division: of values that no round changes only
-            if (!IsConstant(*a) || !IsConstant(*b)) return std::nullopt;
+            if (!IsConstant(*a) || !IsConstant(*b) || !(*b)[0]) return std::nullopt;
+            if (!(*a)[0]) return Poly{}; // 0 divided
             return Constant(
                 NodeExpr(ExprKind::Div, std::move((*a)[0]), std::move((*b)[0]), e.line));
         }
@@ -194,7 +216,7 @@ class Body {
     std::optional<Poly> VarPoly(int var) {
         if (var == loop_.counter) {
             int64_t at = loop_.start + (stepped_ ? loop_.step : 0);
-            return Poly{NumExpr(at), NumExpr(loop_.step), nullptr};
+            return Poly{Coefficient(at), NumExpr(loop_.step), nullptr};
         }
         if (auto d = derived_.find(var); d != derived_.end()) return ClonePoly(d->second);
         if (loop_.assigned[static_cast<size_t>(var)]) return std::nullopt;
@@ -218,6 +240,7 @@ class Body {
             ExprPtr value;
             for (size_t p = 0; p < 3; ++p)
                 value = Plus(std::move(value), TimesNum(r.poly[p], r.sum ? sums[p] : at_last[p]));
+            if (!value && r.sum) continue; // it adds nothing
             if (!value) value = NumExpr(0);
             if (r.sum) value = NodeExpr(ExprKind::Add, VarExpr(r.var), std::move(value));
             out.push_back(Assignment(r.var, r.line, std::move(value)));

@@ -498,6 +498,15 @@ TEST(Inspect, RowsKnownNeverToRunHaveNoCode) {
          5,
          8,
          "3\n"},
+        // a * b would be computed before the loop, at its row
+        {"LoopNeverRunsWithAPartNoRoundChanges",
+         {"begin", "  a := 3; m := 0;", "  if m = 0 then a := 5 fi;", "  i := 10;",
+          "  while i < 5 do", "    m := m + a * 4;", "    i := i + 1", "  od;", "  output(m)",
+          "end"},
+         {5, 6, 7},
+         6,
+         9,
+         "0\n"},
     };
     for (const Case& c : cases) {
         for (const char* option : {"  ", "-O0"}) {

@@ -15,7 +15,7 @@ Program Optimise(const Program& program) {
     UnrollShortLoops(p);
     HoistInvariants(p);
     FindRanges(p);
-    DropKnownBranches(p);
+    DropKnownBranches(p, program.vars.size());
     return p;
 }
 

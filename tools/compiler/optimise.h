@@ -27,6 +27,7 @@ void CloseCountedLoops(Program& program);
 void UnrollShortLoops(Program& program);
 void HoistInvariants(Program& program);
 void FindRanges(Program& program);
-void DropKnownBranches(Program& program);
+// `user_vars`: the program's own variables, which come first.
+void DropKnownBranches(Program& program, size_t user_vars);
 
 } // namespace ternok::tools

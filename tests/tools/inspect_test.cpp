@@ -532,6 +532,48 @@ TEST(Inspect, RowsKnownNeverToRunHaveNoCode) {
     }
 }
 
+// A short loop inside another is written out round by round in the usual
+// code, yet a breakpoint on a row of it stops in every round, as in the
+// plain code's loop, with the counter's value of that round: gdb takes
+// each round's code for a block of its own.
+TEST(Inspect, EachRoundOfAnUnrolledLoopStopsAtItsRows) {
+    const std::vector<std::string> rows = {"begin",
+                                           "  o := 0;",
+                                           "  while o < 2 do",
+                                           "    k := 0;",
+                                           "    while k < 3 do",
+                                           "      output(k + o);",
+                                           "      k := k + 1",
+                                           "    od;",
+                                           "    o := o + 1",
+                                           "  od",
+                                           "end"};
+    for (const char* option : {"  ", "-O0"}) {
+        SCOPED_TRACE(option);
+        Workdir dir;
+        ASSERT_TRUE(CompileWith(dir, rows, {option, "-S"}));
+        if (option[0] != '-') { // the rounds written out: the row's code three times
+            int copies = 0;
+            for (const auto& [row, insns] : Rows(dir.Read("Zero.lst"))) copies += row == rows[5];
+            EXPECT_EQ(copies, 3) << dir.Read("Zero.lst");
+        }
+        std::vector<std::string> args = {"-nx", "-batch", "-ex", "break 6", "-ex", "run"};
+        for (int stop = 0; stop < 6; ++stop)
+            for (const char* command : {"print o", "print k", "continue"}) {
+                args.push_back("-ex");
+                args.push_back(command);
+            }
+        args.push_back("Zero.com");
+        RunResult r = dir.Run(Program("gdb"), args);
+        std::string stops;
+        std::regex value("\\$[0-9]+ = (-?[0-9]+)\n\\$[0-9]+ = (-?[0-9]+)\n");
+        for (auto m = std::sregex_iterator(r.out.begin(), r.out.end(), value);
+             m != std::sregex_iterator(); ++m)
+            stops += (*m)[1].str() + " " + (*m)[2].str() + ", ";
+        EXPECT_EQ(stops, "0 0, 0 1, 0 2, 1 0, 1 1, 1 2, ") << r.out;
+    }
+}
+
 // ---- The options ----
 
 TEST(Inspect, TheCompilerAnswersHelpAndRefusesAnUnknownOption) {

@@ -38,6 +38,9 @@ struct Stmt {
     ExprPtr expr;                      // Assign, Output
     Condition cond;                    // While, If
     std::vector<Stmt> body, else_body; // While and If; else_body for If only
+    // The round of an unrolled loop it was written out for (unroll.cpp),
+    // a number of the program's own for each; 0 outside them.
+    int round = 0;
 };
 
 struct Program {

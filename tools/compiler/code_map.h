@@ -66,6 +66,12 @@ struct PlaceMark {
     std::optional<Location> where;
 };
 
+// The code of one round of an unrolled loop: the debugger takes each for a
+// block of its own, and so stops at a row in each round.
+struct RoundSpan {
+    size_t begin, end;
+};
+
 struct Insn {
     size_t at, size;
     std::string text;    // Intel syntax, as objdump -M intel writes it
@@ -80,6 +86,7 @@ struct CodeMap {
     std::vector<StackMark> stack;
     std::vector<SaveMark> saves;
     std::vector<PlaceMark> places;
+    std::vector<RoundSpan> rounds;
     std::vector<Insn> insns;
 };
 

@@ -157,6 +157,7 @@ class Generator {
         auto simple = [](const Stmt& s) {
             return s.kind == StmtKind::Assign || s.kind == StmtKind::Output;
         };
+        int outside = round_;
         for (size_t i = 0; i < body.size();) {
             if (!simple(body[i])) {
                 Statement(body[i++]);
@@ -172,9 +173,21 @@ class Generator {
             for (; i < end; ++i) Statement(body[i]);
             expr_->EndScope();
         }
+        EnterRound(outside);
+    }
+
+    // The rounds of an unrolled loop, each as a span of its own (code_map.h);
+    // a value one round computed may serve the next, as in any run of
+    // statements.
+    void EnterRound(int round) {
+        if (round == round_) return;
+        if (round_ != 0) as_.Round(round_begin_);
+        round_ = round;
+        round_begin_ = as_.Size();
     }
 
     void Statement(const Stmt& s) {
+        EnterRound(s.round);
         as_.Row(s.line);
         switch (s.kind) {
         case StmtKind::Assign: return Assign(s.var, *s.expr);
@@ -492,6 +505,8 @@ class Generator {
     std::optional<ExprGen> expr_;
     std::vector<Reg> saved_pool_; // the free registers while a loop has them for variables
     size_t data_file_size_ = 0;
+    int round_ = 0; // the round of an unrolled loop whose code is being made
+    size_t round_begin_ = 0;
 };
 
 } // namespace

@@ -13,6 +13,8 @@ namespace {
 // ---- The names DWARF gives its codes ----
 
 enum : uint8_t {
+    TagLabel = 0x0a,
+    TagLexicalBlock = 0x0b,
     TagCompileUnit = 0x11,
     TagBaseType = 0x24,
     TagSubprogram = 0x2e,
@@ -60,6 +62,8 @@ enum Abbrev : uint8_t {
     AbbrevVariable,       // one location
     AbbrevVariableMoving, // a location list
     AbbrevRoutine,
+    AbbrevBlock,
+    AbbrevLabel,
 };
 
 void Attribute(ByteWriter& w, uint8_t at, uint8_t form) {
@@ -100,6 +104,8 @@ std::string Abbreviations() {
           {{AtName, FormString}, {AtType, FormRef4}, {AtLocation, FormSecOffset}});
     entry(AbbrevRoutine, TagSubprogram, false,
           {{AtName, FormString}, {AtLowPc, FormAddr}, {AtHighPc, FormData8}});
+    entry(AbbrevBlock, TagLexicalBlock, true, {{AtLowPc, FormAddr}, {AtHighPc, FormData8}});
+    entry(AbbrevLabel, TagLabel, false, {{AtName, FormString}, {AtLowPc, FormAddr}});
     w.Uleb(0);
     return w.out;
 }
@@ -205,6 +211,19 @@ void Info(const MachineCode& code, int64_t code_addr, const SourceFile& source,
             w.Put<uint32_t>(static_cast<uint32_t>(out.loc.size()));
             out.loc += LocationList(ranges[v]);
         }
+    }
+    // A block for each round of an unrolled loop, so that a breakpoint on a
+    // row stops in every round: gdb sets it once in a block, where a row's
+    // code is usually one piece. A block of no names of its own it takes
+    // for none, so each holds a label at the round's start.
+    for (const RoundSpan& r : code.map.rounds) {
+        w.Uleb(AbbrevBlock);
+        w.Put<uint64_t>(static_cast<uint64_t>(code_addr) + r.begin);
+        w.Put<uint64_t>(r.end - r.begin);
+        w.Uleb(AbbrevLabel);
+        w.Str("round");
+        w.Put<uint64_t>(static_cast<uint64_t>(code_addr) + r.begin);
+        w.Uleb(0);
     }
     w.Uleb(0); // main's children end
 

@@ -89,6 +89,7 @@ Stmt Clone(const Stmt& s) {
     if (s.cond.rhs) c.cond.rhs = Clone(*s.cond.rhs);
     c.body = Clone(s.body);
     c.else_body = Clone(s.else_body);
+    c.round = s.round;
     return c;
 }
 

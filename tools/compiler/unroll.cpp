@@ -6,7 +6,10 @@
 //   =>  B B ... B                               (the rounds one after another)
 //
 // The test is gone, and with it a jump in each round; B keeps its own step
-// of the counter, so every value in it is what it was. The test could not
+// of the counter, so every value in it is what it was. Each round's
+// statements carry its number (Stmt::round), so that the debugger is told
+// of each round's code as a block of its own (dwarf.cpp) and stops at a row
+// of B in every round, as it does in the loop. The test could not
 // stop the program (counted.h), so leaving it out changes nothing. A body
 // with a loop of its own, or that assigns the counter anywhere but in its
 // step, stays a loop, and so does one that would grow the program by more
@@ -47,10 +50,17 @@ int Assignments(const std::vector<Stmt>& body, int var) {
     return n;
 }
 
+void MarkRound(Stmt& s, int round) {
+    s.round = round;
+    for (Stmt& b : s.body) MarkRound(b, round);
+    for (Stmt& b : s.else_body) MarkRound(b, round);
+}
+
 } // namespace
 
 void UnrollShortLoops(Program& program) {
     size_t var_count = program.vars.size();
+    int rounds_written = 0;
     RewriteNestedLoops(program,
                        [&](const Stmt& s, const Known& known) -> std::optional<std::vector<Stmt>> {
                            std::optional<CountedLoop> loop = Counted(s, known, var_count);
@@ -61,8 +71,13 @@ void UnrollShortLoops(Program& program) {
                            if (nodes < 0 || nodes * static_cast<int>(loop->rounds) > MaxGrowth)
                                return std::nullopt;
                            std::vector<Stmt> out;
-                           for (uint64_t r = 0; r < loop->rounds; ++r)
-                               for (const Stmt& b : s.body) out.push_back(Clone(b));
+                           for (uint64_t r = 0; r < loop->rounds; ++r) {
+                               ++rounds_written;
+                               for (const Stmt& b : s.body) {
+                                   out.push_back(Clone(b));
+                                   MarkRound(out.back(), rounds_written);
+                               }
+                           }
                            return out;
                        });
 }

@@ -128,6 +128,10 @@ class Assembler {
     int row() const { return row_; }
     // The variable is at `where` from here on.
     void Place(int var, std::optional<Location> where);
+    // The code from `begin` to here is one round of an unrolled loop.
+    void Round(size_t begin) {
+        if (Size() > begin) map_.rounds.push_back({begin, Size()});
+    }
 
     // Resolves the jumps; the code must not change afterwards.
     std::vector<uint8_t> Finish();

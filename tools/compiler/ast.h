@@ -24,6 +24,19 @@ using ExprPtr = std::unique_ptr<Expr>;
 
 enum class Relation { Eq, Ne, Lt, Gt, Le, Ge };
 
+// a rel b is the same as b Mirror(rel) a.
+constexpr Relation Mirror(Relation rel) {
+    switch (rel) {
+    case Relation::Lt: return Relation::Gt;
+    case Relation::Gt: return Relation::Lt;
+    case Relation::Le: return Relation::Ge;
+    case Relation::Ge: return Relation::Le;
+    case Relation::Eq:
+    case Relation::Ne: break;
+    }
+    return rel;
+}
+
 struct Condition {
     Relation rel;
     ExprPtr lhs, rhs;

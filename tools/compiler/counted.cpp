@@ -33,16 +33,6 @@ std::optional<uint64_t> Rounds(Relation rel, int64_t start, int64_t bound, int s
     }
 }
 
-Relation Mirror(Relation rel) {
-    switch (rel) {
-    case Relation::Lt: return Relation::Gt;
-    case Relation::Gt: return Relation::Lt;
-    case Relation::Le: return Relation::Ge;
-    case Relation::Ge: return Relation::Le;
-    default: return rel;
-    }
-}
-
 // The counter's step in the body: the one assignment `i := i + 1` (or - 1).
 std::optional<int> StepOf(const std::vector<Stmt>& body, int var) {
     std::optional<int> step;

@@ -17,19 +17,6 @@ constexpr int KeepReserve = 2;
 
 Operand R(Reg r) { return Operand::R(r); }
 
-// a rel b is the same as b Mirror(rel) a.
-Relation Mirror(Relation rel) {
-    switch (rel) {
-    case Relation::Lt: return Relation::Gt;
-    case Relation::Gt: return Relation::Lt;
-    case Relation::Le: return Relation::Ge;
-    case Relation::Ge: return Relation::Le;
-    case Relation::Eq:
-    case Relation::Ne: break;
-    }
-    return rel;
-}
-
 // x * c with c = odd * scale, odd 1, 3, 5 or 9 and scale 2, 4 or 8: what
 // one or two lea compute; and x * 7, one lea and a subtraction.
 struct ScaledFactor {

@@ -203,16 +203,6 @@ Relation Opposite(Relation rel) {
     return Relation::Lt;
 }
 
-Relation Mirrored(Relation rel) {
-    switch (rel) {
-    case Relation::Lt: return Relation::Gt;
-    case Relation::Gt: return Relation::Lt;
-    case Relation::Le: return Relation::Ge;
-    case Relation::Ge: return Relation::Le;
-    default: return rel;
-    }
-}
-
 // x rel (a value in `other`) holds: x's range narrowed to what allows it.
 Range Narrowed(Range x, Relation rel, Range other) {
     Range r = x;
@@ -269,7 +259,7 @@ class Pass {
         }
         if (c.rhs->kind == ExprKind::Var) {
             Range& x = state[static_cast<size_t>(c.rhs->var)];
-            x = Narrowed(x, Mirrored(rel), l);
+            x = Narrowed(x, Mirror(rel), l);
         }
         return state;
     }

@@ -10,6 +10,7 @@
 #include "report/signal_words.h"
 #include "shared/cp866.h"
 #include "shared/file_names.h"
+#include "system/child_process.h"
 #include "ui/console.h"
 
 namespace ternok {
@@ -70,11 +71,17 @@ void PrintLines(const char* const (&lines)[N]) {
         if (line != nullptr) PrintLine(line);
 }
 
-// The start of a program failed: 2 is a file not found, 8 not enough
-// memory; other numbers have no explanation.
+// Read and Save hand over errno as open left it, which names a missing
+// file by the same number.
+static_assert(StartErrorNotFound == ENOENT);
+
+// The start of a program failed, or a file could not be opened: only a
+// file not found and not enough memory have an explanation.
+bool Explained(int err) { return err == StartErrorNotFound || err == StartErrorNoMemory; }
+
 void ExplainStartFailure(int err) {
-    if (err == 2) PrintLines(NotFoundLines);
-    if (err == 8) PrintLine(NoMemoryLine);
+    if (err == StartErrorNotFound) PrintLines(NotFoundLines);
+    if (err == StartErrorNoMemory) PrintLine(NoMemoryLine);
 }
 
 // Run's report prompts for its key and then waits once more whatever errno
@@ -82,7 +89,7 @@ void ExplainStartFailure(int err) {
 void ExplainRunFailure(int err) {
     PrintLine("\n    - Невозможен запуск"_cp);
     PrintLine("\n    - скомпилированного файла."_cp);
-    if (err == 2 || err == 8) {
+    if (Explained(err)) {
         ExplainStartFailure(err);
         PrintLine(PromptLine);
         KeyWait();
@@ -130,7 +137,7 @@ void Explain(int16_t code, int err, const ToolEnd& tool) {
     if (code == 459) return ExplainTemporaryFile(err);
     if (code == -1) {
         ExplainStartFailure(err);
-        if (err == 2 || err == 8) KeyWait();
+        if (Explained(err)) KeyWait();
         return;
     }
     for (const Explanation& e : Explanations)

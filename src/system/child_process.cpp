@@ -128,9 +128,9 @@ int StartChild(const char* path, const char* const* argv, ChildProcess& child) {
 int MapStartError(int error) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR: return 2;
+    case ENOTDIR: return StartErrorNotFound;
     case ENOMEM:
-    case E2BIG: return 8;
+    case E2BIG: return StartErrorNoMemory;
     case ENOEXEC: return StartErrorNotExecutable;
     default: return error;
     }

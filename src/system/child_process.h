@@ -13,6 +13,11 @@ namespace ternok {
 constexpr int ChildColumns = 80;
 constexpr int ChildRows = 25;
 
+// The error numbers the reports explain, as the environment has always
+// numbered them: a file not found, and not enough memory.
+constexpr int StartErrorNotFound = 2;
+constexpr int StartErrorNoMemory = 8;
+
 // The errno that start failures of no other meaning show instead of ENOEXEC,
 // whose number (8 on Linux) reads as "not enough memory" in the reports.
 constexpr int StartErrorNotExecutable = 1008;
@@ -39,8 +44,8 @@ struct ChildProcess {
 // error number when it cannot be started.
 int StartChild(const char* path, const char* const* argv, ChildProcess& child);
 
-// The errno a report shows for a start failure: 2 for a file not found
-// (ENOENT, ENOTDIR), 8 for memory (ENOMEM, E2BIG), StartErrorNotExecutable
+// The errno a report shows for a start failure: StartErrorNotFound for
+// ENOENT and ENOTDIR, StartErrorNoMemory for ENOMEM and E2BIG, StartErrorNotExecutable
 // for ENOEXEC, any other number as it is.
 int MapStartError(int error);
 

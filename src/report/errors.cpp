@@ -131,8 +131,46 @@ void ExplainSignalEnd(const ToolEnd& tool) {
     PrintLine(line.c_str());
 }
 
+// Statuses 1 to 3 are translation codes from the compiler alone; from the
+// phases before it they are the end of a program that failed by itself.
+void ExplainNotItsCode(const ToolEnd& tool, int16_t code) {
+    std::string line = "\n    - ";
+    line += tool.tool;
+    line += " завершился с кодом "_cp;
+    line += std::to_string(code);
+    line += ": это сбой самого "_cp;
+    line += tool.tool;
+    line += ',';
+    PrintLine(line.c_str());
+    PrintLine("\n    - а не ошибка в программе: так кончается, например, программа"_cp);
+    PrintLine("\n    - на Python с необработанным исключением. Его вывод - выше."_cp);
+}
+
+// A phase that said it succeeded without writing its file would have the
+// next one read the file of an earlier translation, or Run start an old
+// program under the new name.
+void ExplainUnwritten(const ToolEnd& tool) {
+    std::string line = "\n    - ";
+    line += tool.tool;
+    line += " завершился с кодом 0, но не записал файл"_cp;
+    PrintLine(line.c_str());
+    PrintLine(NameLine);
+    PrintLine("\n    - (старый, от прошлой компиляции, в дело не идёт)."_cp);
+}
+
+void ExplainToolEnd(const ToolEnd& tool, int16_t code) {
+    if (tool.end.signal != 0) return ExplainSignalEnd(tool);
+    if (tool.unwritten != nullptr) return ExplainUnwritten(tool);
+    ExplainNotItsCode(tool, code);
+}
+
+bool ToldByTheTool(const ToolEnd& tool) {
+    return tool.tool != nullptr &&
+           (tool.end.signal != 0 || tool.unwritten != nullptr || tool.not_its_code);
+}
+
 void Explain(int16_t code, int err, const ToolEnd& tool) {
-    if (tool.tool != nullptr && tool.end.signal != 0) return ExplainSignalEnd(tool);
+    if (ToldByTheTool(tool)) return ExplainToolEnd(tool, code);
     if (code == 1) return ExplainRunFailure(err);
     if (code == 459) return ExplainTemporaryFile(err);
     if (code == -1) {

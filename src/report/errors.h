@@ -26,10 +26,14 @@ void ErrorManager(int16_t ErrorCode);
 
 // The tool of a failure and how it ended. A signal's end (the code is then
 // 128 + the signal) is told in words, naming the tool, where the code has
-// none of its own.
+// none of its own; so are a status that is no code of that tool's (a
+// crash of a student's own phase: a Python exception ends with 1) and a
+// success that left its output file unwritten.
 struct ToolEnd {
     const char* tool = nullptr; // nullptr: no tool's end to tell
     ChildEnd end;
+    bool not_its_code = false;       // the code is the bare status, none of the tool's
+    const char* unwritten = nullptr; // the output it did not write, for code 203
 };
 
 // The report below what the screen shows, then the caller's closing lines

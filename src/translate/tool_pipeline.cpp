@@ -1,7 +1,10 @@
 #include "translate/tool_pipeline.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "editor/grid.h"
 #include "editor/text_file.h"
@@ -75,24 +78,80 @@ void NameFailedFile(int16_t error, const ToolStage& stage, const char* output) {
     if (name != nullptr) std::strcpy(WorkFileName, name);
 }
 
+// ---- Whether a tool wrote its file --------------------------------------------
+
+// What stands under a name, as far as telling a file written anew goes.
+struct FileMark {
+    bool exists = false;
+    struct stat st {};
+};
+
+FileMark MarkOf(const char* name) {
+    FileMark mark;
+    mark.exists = stat(name, &mark.st) == 0;
+    return mark;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A file whose times are this close to the tool's start may have been
+// written over by it on a file system that keeps times coarsely (FAT keeps
+// two seconds), so only one older than that counts as left alone.
+constexpr time_t CoarsestTimes = 2;
+
+// The reference tools put a new file in place; one of a student's may write
+// the old one over. Either changes what the name shows; a file left as it
+// was by a success is one the tool never wrote.
+bool Written(const FileMark& before, const FileMark& after, time_t started) {
+    if (!after.exists) return false;
+    if (!before.exists) return true;
+    const struct stat &b = before.st, &a = after.st;
+    bool same = b.st_dev == a.st_dev && b.st_ino == a.st_ino && b.st_size == a.st_size &&
+                SameTime(b.st_mtim, a.st_mtim) && SameTime(b.st_ctim, a.st_ctim);
+    return !same || b.st_mtim.tv_sec >= started - CoarsestTimes;
+}
+
+// ---- One stage -----------------------------------------------------------------
+
+// The status a tool ended with as a code of the report.
+int16_t CodeOf(const ToolStage& stage, int16_t status) {
+    return stage.codes_above_255 ? ToolCode(status) : status;
+}
+
+// The bare statuses 1 to 3 of a phase that has no such codes.
+bool NotItsCode(const ToolStage& stage, int16_t status) {
+    return !stage.codes_above_255 && status >= 1 && status <= 3;
+}
+
+int16_t Spawn(const ToolStage& stage, const char* strtmp) {
+    if (stage.output == nullptr) return spawnl(P_WAIT, stage.tool, strtmp, "  ", nullptr);
+    return spawnl(P_WAIT, stage.tool, "  ", nullptr);
+}
+
 // The last stage is told the executable's name, which Run starts later.
 int16_t RunStage(const ToolStage& stage, ToolEnd& failed) {
     char strtmp[FileNameSize];
     const char* output = stage.output;
-    int16_t status;
     if (output == nullptr) {
         MakeExecutableName(strtmp);
         std::strcpy(ComFileName, strtmp);
         if (!WriteExecutableName(strtmp)) return TemporaryFileFailed();
         output = strtmp;
-        status = spawnl(P_WAIT, stage.tool, strtmp, "  ", nullptr);
-    } else {
-        status = spawnl(P_WAIT, stage.tool, "  ", nullptr);
     }
-    int16_t error = ToolCode(status);
-    if (error == 0) return 0;
+    FileMark before = MarkOf(output);
+    time_t started = std::time(nullptr);
+    int16_t status = Spawn(stage, strtmp);
+    int16_t error = CodeOf(stage, status);
+    if (error == 0) {
+        if (Written(before, MarkOf(output), started)) return 0;
+        std::strcpy(WorkFileName, output);
+        failed = {stage.tool, LastProgramEnd(), false, WorkFileName};
+        return 203;
+    }
     NameFailedFile(error, stage, output);
-    failed = {stage.tool, LastProgramEnd()};
+    failed = {stage.tool, LastProgramEnd(), NotItsCode(stage, status), nullptr};
     return error;
 }
 

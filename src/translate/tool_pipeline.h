@@ -23,14 +23,15 @@ enum class Stage : uint8_t { Preprocess, Scan, Compile };
 struct ToolStage {
     const char* tool;
     const char* input;
-    const char* output; // nullptr: the executable, named after the program
+    const char* output;   // nullptr: the executable, named after the program
+    bool codes_above_255; // its statuses 1 to 3 stand for the codes 256 to 258
 };
 
 // In the order they run, one for each Stage.
 constexpr ToolStage ToolStages[] = {
-    {"preproc.exe", "ProgText.tmp", "Phase01.tmp"},
-    {"scaner.exe", "Phase01.tmp", "Phase02.tmp"},
-    {"compiler.exe", "Phase02.tmp", nullptr},
+    {"preproc.exe", "ProgText.tmp", "Phase01.tmp", false},
+    {"scaner.exe", "Phase01.tmp", "Phase02.tmp", false},
+    {"compiler.exe", "Phase02.tmp", nullptr, true},
 };
 static_assert(sizeof ToolStages / sizeof ToolStages[0] == std::size_t(Stage::Compile) + 1,
               "a tool for each stage");
@@ -52,10 +53,12 @@ constexpr int CompileLockNoticeMs = 500;
 // cannot be had. WorkFileName then holds the name that report prints: the
 // tool for -1, its input for 201, its output for 203, the lock for 459;
 // `failed` the tool whose status it is and how it ended (no tool for 459).
+// A tool that ends with 0 but leaves its output as it found it (absent, or
+// the file of an earlier translation) has failed too: 203 for its output.
 int16_t RunTools(Stage last, ToolEnd& failed);
 
-// The code a tool's exit status stands for: the codes 256 to 258 leave a
-// tool as its statuses 1 to 3, the only ones below 145 it gives.
+// The code the compiler's exit status stands for: the codes 256 to 258
+// leave it as its statuses 1 to 3, the only ones below 145 it gives.
 int16_t ToolCode(int16_t status);
 
 } // namespace ternok

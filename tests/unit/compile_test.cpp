@@ -260,27 +260,85 @@ TEST(Compile, FailedToolNamesItsFileByStatus) {
     }
 }
 
-TEST(Compile, ToolStatusesOneToThreeAreCodes256To258) {
-    struct Case {
-        int status, code;
-        const char* explanation;
-    } cases[] = {
-        {1, 256, "    - Неверная операция сравнения."},
-        {2, 257, "    - Отсутствует then."},
-        {3, 258, "    - Отсутствует fi."},
-        {4, 4, ""},
-        {137, 137, ""},
+// The compiler's statuses 1 to 3 are the codes 256 to 258; the phases
+// before it have no such codes, so theirs are the end of a program that
+// failed by itself (a Python exception ends with 1), told as that.
+TEST(Compile, StatusesOneToThreeAreTheCompilersCodes256To258) {
+    auto crash = [](const std::string& tool, int status) -> std::vector<std::string> {
+        return {"    - " + tool + " завершился с кодом " + std::to_string(status) +
+                    ": это сбой самого " + tool + ",",
+                "    - а не ошибка в программе: так кончается, например, программа",
+                "    - на Python с необработанным исключением. Его вывод - выше."};
     };
-    for (auto c : cases) {
-        for (int stage = 0; stage < 3; ++stage) {
-            ScratchDir dir;
-            FakeTool tools[3] = {};
-            tools[stage].status = c.status;
-            WriteFakeTools(tools[0], tools[1], tools[2]);
-            Compile({});
-            EXPECT_EQ(Trim(Row(5)), " ErrorCode: " + std::to_string(c.code) + ".") << c.status;
-            EXPECT_EQ(Trim(Row(7)), c.explanation) << c.status;
+    struct Case {
+        int stage, status, code;
+        std::vector<std::string> explanation;
+    } cases[] = {
+        {2, 1, 256, {"    - Неверная операция сравнения."}},
+        {2, 2, 257, {"    - Отсутствует then."}},
+        {2, 3, 258, {"    - Отсутствует fi."}},
+        {0, 1, 1, crash("preproc.exe", 1)},
+        {1, 2, 2, crash("scaner.exe", 2)},
+        {1, 3, 3, crash("scaner.exe", 3)},
+        {0, 4, 4, {""}},
+        {1, 137, 137, {""}},
+        {2, 4, 4, {""}},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        FakeTool tools[3] = {};
+        tools[c.stage].status = c.status;
+        WriteFakeTools(tools[0], tools[1], tools[2]);
+        Compile({});
+        std::string what = std::to_string(c.stage) + ": " + std::to_string(c.status);
+        EXPECT_EQ(Trim(Row(5)), " ErrorCode: " + std::to_string(c.code) + ".") << what;
+        for (std::size_t i = 0; i < c.explanation.size(); ++i)
+            EXPECT_EQ(Trim(Row(7 + int(i))), c.explanation[i]) << what;
+    }
+}
+
+// A phase that ends with 0 without writing its file would have the next one
+// read the file an earlier translation left (or Run start the old program
+// under the new name), and Compile say it succeeded: it has failed, 203 for
+// that file, and nothing after it runs. A file written over in place counts.
+TEST(Compile, APhaseThatSucceedsWithoutWritingItsFileHasFailed) {
+    struct Case {
+        int stage;
+        const char* output;    // left there from an earlier translation
+        const char* tool_body; // in place of the tool
+        bool fails;
+    } cases[] = {
+        {0, "Phase01.tmp", "exit 0\n", true},
+        {1, "Phase02.tmp", "exit 0\n", true},
+        {1, nullptr, "exit 0\n", true}, // none there at all
+        {2, "Zero.com", "exit 0\n", true},
+        {1, "Phase02.tmp", "cat Phase01.tmp >Phase02.tmp\nexit 0\n", false},
+    };
+    const char* tools[] = {"preproc.exe", "scaner.exe", "compiler.exe"};
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        WriteFakeTools({}, {}, {"", 0, "touch compiler.ran\n"});
+        WriteScript(tools[c.stage], c.tool_body);
+        if (c.output != nullptr) {
+            MakeFile(c.output, "an earlier translation's\n");
+            timespec hour_ago[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+            utimensat(AT_FDCWD, c.output, hour_ago, 0);
         }
+        const char* output = c.output ? c.output : "Phase02.tmp";
+        Compile({});
+        std::string what = std::string(tools[c.stage]) + " " + c.tool_body;
+        if (!c.fails) {
+            EXPECT_EQ(Trim(Row(4)), " Компиляция закончилась успешно.") << what;
+            continue;
+        }
+        EXPECT_EQ(Trim(Row(5)), " ErrorCode: 203.") << what;
+        EXPECT_EQ(Trim(Row(7)), "    - " + std::string(tools[c.stage]) +
+                                    " завершился с кодом 0, но не записал файл")
+            << what;
+        EXPECT_EQ(Trim(Row(8)), "    - " + std::string(output)) << what;
+        EXPECT_EQ(Trim(Row(9)), "    - (старый, от прошлой компиляции, в дело не идёт).") << what;
+        EXPECT_EQ(Trim(Row(11)), " Компиляция невозможна.") << what;
+        EXPECT_EQ(FileExists("compiler.ran"), false) << what;
     }
 }
 
@@ -621,7 +679,7 @@ TEST(Pipeline, RunsTheStagesUpToTheOneAsked) {
         {Stage::Scan, 0, "preproc.exe\nscaner.exe\n", 0, ""},
         {Stage::Compile, 0, "preproc.exe\nscaner.exe\ncompiler.exe\n", 0, ""},
         {Stage::Scan, 201, "preproc.exe\nscaner.exe\n", 201, "Phase01.tmp"},
-        {Stage::Compile, 3, "preproc.exe\nscaner.exe\n", 258, ""},
+        {Stage::Compile, 3, "preproc.exe\nscaner.exe\n", 3, ""},
     };
     for (const Case& c : cases) {
         ScratchDir dir;

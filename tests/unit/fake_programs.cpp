@@ -23,8 +23,11 @@ std::string ToolBody(const FakeTool& tool) {
 
 void WriteFakeTools(FakeTool preproc, FakeTool scaner, FakeTool compiler,
                     const std::string& program) {
-    WriteScript("preproc.exe", ToolBody(preproc));
-    WriteScript("scaner.exe", ToolBody(scaner));
+    // A phase that succeeds writes its file, or Compile takes it for failed.
+    WriteScript("preproc.exe",
+                (preproc.status == 0 ? "date +%N >Phase01.tmp\n" : "") + ToolBody(preproc));
+    WriteScript("scaner.exe",
+                (scaner.status == 0 ? "date +%N >Phase02.tmp\n" : "") + ToolBody(scaner));
     MakeFile("program.body", "#!/bin/sh\n" + program);
     std::string make = "name=$(cat FileName.tmp)\ncp program.body \"$name\"\nchmod 755 \"$name\"\n";
     WriteScript("compiler.exe", (compiler.status == 0 ? make : "") + ToolBody(compiler));

@@ -96,10 +96,14 @@ bool SameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// A file whose times are this close to the tool's start may have been
-// written over by it on a file system that keeps times coarsely (FAT keeps
-// two seconds), so only one older than that counts as left alone.
+// On a file system that keeps whole seconds only (FAT keeps two), a file
+// written over within that time shows no change: one whose times are that
+// close to the tool's start counts as written there.
 constexpr time_t CoarsestTimes = 2;
+
+bool MayBeWrittenUnseen(const timespec& mtime, time_t started) {
+    return mtime.tv_nsec == 0 && mtime.tv_sec >= started - CoarsestTimes;
+}
 
 // The reference tools put a new file in place; one of a student's may write
 // the old one over. Either changes what the name shows; a file left as it
@@ -110,7 +114,7 @@ bool Written(const FileMark& before, const FileMark& after, time_t started) {
     const struct stat &b = before.st, &a = after.st;
     bool same = b.st_dev == a.st_dev && b.st_ino == a.st_ino && b.st_size == a.st_size &&
                 SameTime(b.st_mtim, a.st_mtim) && SameTime(b.st_ctim, a.st_ctim);
-    return !same || b.st_mtim.tv_sec >= started - CoarsestTimes;
+    return !same || MayBeWrittenUnseen(b.st_mtim, started);
 }
 
 // ---- One stage -----------------------------------------------------------------

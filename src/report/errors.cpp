@@ -8,6 +8,7 @@
 #include "editor/screen.h"
 #include "report/closing.h"
 #include "report/signal_words.h"
+#include "report/start_words.h"
 #include "shared/cp866.h"
 #include "shared/file_names.h"
 #include "system/child_process.h"
@@ -169,15 +170,30 @@ bool ToldByTheTool(const ToolEnd& tool) {
            (tool.end.signal != 0 || tool.unwritten != nullptr || tool.not_its_code);
 }
 
+void PrintAll(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) PrintLine(line.c_str());
+}
+
+// A tool that cannot be started: where its file shows why (no execute bit,
+// a #! line naming what is not there, Windows line ends, not a program),
+// that is said instead of the error number's lines, which for a file that
+// is there would say it was not found. The waits stay those of errno.
+void ExplainToolStart(int err, const ToolEnd& tool) {
+    std::vector<std::string> lines;
+    if (tool.tool != nullptr) lines = StartFailureLines(tool.tool, tool.start);
+    if (lines.empty())
+        ExplainStartFailure(err);
+    else
+        PrintAll(lines);
+    if (Explained(err)) KeyWait();
+}
+
 void Explain(int16_t code, int err, const ToolEnd& tool) {
     if (ToldByTheTool(tool)) return ExplainToolEnd(tool, code);
     if (code == 1) return ExplainRunFailure(err);
     if (code == 459) return ExplainTemporaryFile(err);
-    if (code == -1) {
-        ExplainStartFailure(err);
-        if (Explained(err)) KeyWait();
-        return;
-    }
+    if (code == -1) return ExplainToolStart(err, tool);
+    if (tool.tool != nullptr) PrintAll(ShellStatusLines(tool.tool, code, tool.start));
     for (const Explanation& e : Explanations)
         if (e.code == code) {
             PrintLines(e.lines);

@@ -13,6 +13,7 @@
 
 #include "report/closing.h"
 #include "system/child_process.h"
+#include "system/start_failure.h"
 
 namespace ternok {
 
@@ -27,13 +28,15 @@ void ErrorManager(int16_t ErrorCode);
 // The tool of a failure and how it ended. A signal's end (the code is then
 // 128 + the signal) is told in words, naming the tool, where the code has
 // none of its own; so are a status that is no code of that tool's (a
-// crash of a student's own phase: a Python exception ends with 1) and a
-// success that left its output file unwritten.
+// crash of a student's own phase: a Python exception ends with 1), a
+// success that left its output file unwritten, a start that failed for a
+// cause found in the tool's file, and a shell's 126 or 127.
 struct ToolEnd {
     const char* tool = nullptr; // nullptr: no tool's end to tell
     ChildEnd end;
     bool not_its_code = false;       // the code is the bare status, none of the tool's
     const char* unwritten = nullptr; // the output it did not write, for code 203
+    StartFailure start = {};         // for -1, 126 and 127: the cause in its file
 };
 
 // The report below what the screen shows, then the caller's closing lines

@@ -13,6 +13,7 @@
 #include "shared/screen_image.h"
 #include "system/file_lock.h"
 #include "system/replace_file.h"
+#include "system/start_failure.h"
 #include "term/spawn.h"
 #include "ui/console.h"
 
@@ -134,6 +135,17 @@ int16_t Spawn(const ToolStage& stage, const char* strtmp) {
     return spawnl(P_WAIT, stage.tool, "  ", nullptr);
 }
 
+// Why a tool could not be started, or ended as a shell that cannot run a
+// program does, as its file shows now that it has failed (the file is
+// looked at only then). errno, which the report of -1 shows, stays.
+StartFailure FailureCause(int16_t error, const char* tool) {
+    const ChildEnd& end = LastProgramEnd();
+    if (error == -1) return FindStartFailure(tool, errno);
+    if (end.signal == 0 && (end.status == 126 || end.status == 127))
+        return FindShellStatusCause(tool);
+    return {};
+}
+
 // The last stage is told the executable's name, which Run starts later.
 int16_t RunStage(const ToolStage& stage, ToolEnd& failed) {
     char strtmp[FileNameSize];
@@ -155,7 +167,8 @@ int16_t RunStage(const ToolStage& stage, ToolEnd& failed) {
         return 203;
     }
     NameFailedFile(error, stage, output);
-    failed = {stage.tool, LastProgramEnd(), NotItsCode(stage, status), nullptr};
+    failed = {stage.tool, LastProgramEnd(), NotItsCode(stage, status), nullptr,
+              FailureCause(error, stage.tool)};
     return error;
 }
 

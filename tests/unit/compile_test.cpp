@@ -221,8 +221,8 @@ TEST(Compile, MissingToolIsReportedWithItsNameAndTwoWaits) {
     }
 }
 
-// A tool that is there but cannot be started shows its own errno, no name,
-// and waits only once, after the closing lines.
+// A tool that is there but cannot be started shows its own errno and the
+// cause, and waits only once, after the closing lines.
 TEST(Compile, ToolThatCannotBeStartedShowsItsErrnoAndOneWait) {
     ScratchDir dir;
     WriteFakeTools({}, {}, {});
@@ -230,7 +230,7 @@ TEST(Compile, ToolThatCannotBeStartedShowsItsErrnoAndOneWait) {
     Compile({});
     EXPECT_EQ(Trim(Row(5)), " ErrorCode: -1. errno: 13.");
     EXPECT_EQ(Trim(Row(6)), " Пояснение:");
-    EXPECT_EQ(Trim(Row(8)), " Компиляция невозможна.");
+    EXPECT_EQ(Trim(Row(10)), " Компиляция невозможна.");
     EXPECT_EQ(std::string(WorkFileName), "scaner.exe");
     auto& backend = Compile({PauseForChild, 'a'});
     EXPECT_EQ(backend.keys_read, 1);
@@ -531,6 +531,90 @@ TEST(Compile, ToolEndedByASignalIsNamedWithTheCause) {
         EXPECT_FALSE(FileExists("FileName.tmp")) << c.what; // the compiler never came
     }
     alarm(0);
+}
+
+// A student's own tool that the system will not start, or that ends as a
+// shell or env does when they cannot run what it names: the report says
+// what in its file is the cause, found in the file itself. The code line
+// and the waits stay those of the code and errno.
+TEST(Compile, AToolThatCannotRunIsToldWhatInItsFileIsTheCause) {
+    const std::string not_started = "    - scaner.exe не запускается: ";
+    const std::vector<std::string> windows = {
+        "    - кончается символом CR: файл сохранён с концами строк Windows.",
+        "    - Исправить: sed -i 's/\\r$//' scaner.exe"};
+    const std::vector<std::string> shell127 = {
+        "    - scaner.exe вернул код 127: так командный интерпретатор или env",
+        "    - говорят, что не нашли программу, которую им велели запустить."};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int mode;
+        std::string code;
+        std::vector<std::string> explanation;
+        int waits;
+    } cases[] = {
+        {"no execute bit",
+         "#!/bin/sh\nexit 0\n",
+         0644,
+         "-1. errno: 13",
+         {not_started + "у файла нет права на запуск.", "    - Дать его: chmod +x scaner.exe"},
+         1},
+        {"a #! program not there",
+         "#!/nonexistent/sh -e\nexit 0\n",
+         0755,
+         "-1. errno: 2",
+         {not_started + "его первая строка", "    - #!/nonexistent/sh -e",
+          "    - называет программу, которой нет."},
+         2},
+        {"Windows line ends",
+         "#!/bin/sh\r\nexit 0\r\n",
+         0755,
+         "-1. errno: 2",
+         {not_started + "его первая строка", "    - #!/bin/sh", windows[0], windows[1]},
+         2},
+        {"not a program",
+         "exit 0\n",
+         0755,
+         "-1. errno: 1008",
+         {not_started + "это не программа.",
+          "    - Скрипту нужна первая строка #!, например #!/bin/sh"},
+         1},
+        {"env and Windows line ends",
+         "#!/usr/bin/env sh\r\nexit 0\r\n",
+         0755,
+         "127",
+         {shell127[0], shell127[1], "    - Первая строка scaner.exe", "    - #!/usr/bin/env sh",
+          windows[0], windows[1]},
+         1},
+        {"a shell's 127", "#!/bin/sh\nno-such-command-here\n", 0755, "127", shell127, 1},
+        {"a shell's 126",
+         "#!/bin/sh\n./data\n",
+         0755,
+         "126",
+         {"    - scaner.exe вернул код 126: так командный интерпретатор говорит,",
+          "    - что программа найдена, но не запускается (нет права на",
+          "    - запуск, chmod +x, или это не программа)."},
+         1},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        WriteFakeTools({}, {}, {});
+        WriteFile("scaner.exe", c.bytes, c.mode);
+        WriteFile("data", "x\n", 0644);
+        std::vector<int> keys = {PauseForChild};
+        for (int i = 1; i < c.waits; ++i) keys.push_back('a');
+        Compile(keys);
+        int y = 1;
+        while (y < 25 && Trim(Row(y)) != " Ошибка !!!") ++y;
+        EXPECT_EQ(Trim(Row(y + 1)), " ErrorCode: " + c.code + ".") << c.what;
+        EXPECT_EQ(Explanation(), c.explanation) << c.what;
+        EXPECT_EQ(Trim(Row(y + 4 + int(c.explanation.size()))), " Компиляция невозможна.")
+            << c.what;
+        keys.push_back('b');
+        auto& backend = Compile(keys);
+        EXPECT_EQ(backend.keys_read, c.waits) << c.what;
+        EXPECT_NE(Row(1).find("Ternok"), std::string::npos) << c.what;
+    }
 }
 
 TEST(Compile, TemporaryFileThatCannotBeCreatedIs459) {

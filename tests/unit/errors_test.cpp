@@ -295,3 +295,43 @@ TEST(ErrorManager, ASignalsEndNamesTheToolAndTheCause) {
         EXPECT_TRUE(EditorScreenIsBack()) << c.what;
     }
 }
+
+// A tool that cannot be started for a cause found in its file: the cause
+// replaces the lines of errno, whose waits stay; the file's own #! line is
+// shown within the row, its other bytes as '?'. A cause not found keeps
+// the lines of errno.
+TEST(ErrorManager, AStartFailureNamesTheToolAndTheCauseInItsFile) {
+    const std::string long_line = "#!/" + std::string(90, 'p');
+    struct Case {
+        const char* what;
+        int err;
+        StartFailure start;
+        std::vector<std::string> explanation;
+        int waits;
+    } cases[] = {
+        {"a long #! line",
+         2,
+         {StartCause::MissingInterpreter, long_line},
+         {"    - preproc.exe не запускается: его первая строка",
+          "    - " + long_line.substr(0, 70) + "...", "    - называет программу, которой нет."},
+         2},
+        {"bytes not shown",
+         2,
+         {StartCause::WindowsLineEnds, "#!/usr/bin/p\xd1\x8bthon\t-u"},
+         {"    - preproc.exe не запускается: его первая строка", "    - #!/usr/bin/p??thon?-u",
+          "    - кончается символом CR: файл сохранён с концами строк Windows.",
+          "    - Исправить: sed -i 's/\\r$//' preproc.exe"},
+         2},
+        {"no cause found", 2, {}, {"    - Файл", "    - preproc.exe", "    - не найден ..."}, 2},
+        {"no cause for 13", 13, {}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        ToolEnd tool{"preproc.exe", {-1, 0, false}, false, nullptr, c.start};
+        EXPECT_EQ(Report(-1, c.err, "preproc.exe", c.waits - 1, true, tool), -1) << c.what;
+        std::vector<std::string> rows = Rows(6);
+        rows.resize(rows.size() - 3); // the closing lines, at the last wait
+        EXPECT_EQ(rows, c.explanation) << c.what;
+        EXPECT_EQ(Report(-1, c.err, "preproc.exe", c.waits, true, tool), 0) << c.what;
+        EXPECT_TRUE(EditorScreenIsBack()) << c.what;
+    }
+}

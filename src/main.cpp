@@ -1,4 +1,6 @@
 // ternok: a text-mode programming environment for a small teaching language.
+#include <cstdlib>
+
 #include "app/arguments.h"
 #include "app/mainloop.h"
 #include "commands/emergency_save.h"
@@ -15,6 +17,10 @@ int main(int argc, char** argv) {
     }
     SetSignalSaveHook(EmergencySave);
     auto backend = OpenTerminalBackend();
+    if (!backend) {
+        SayNoTerminalType(std::getenv("TERM"));
+        return 1;
+    }
     con::attach(backend.get());
     ResetAllState();
     PrepareEmergencySave();

@@ -70,6 +70,11 @@ constexpr Words UnknownArgument{"неизвестный аргумент", "unkn
 constexpr Words ExtraArgument{"лишний аргумент", "extra argument"};
 constexpr Words NoTerminal{"стандартный ввод и вывод должны быть терминалом",
                            "standard input and output must be a terminal"};
+constexpr Words NoTerminalType{"полный экран не открыть на терминале типа",
+                               "cannot run full-screen on terminal type"};
+constexpr Words NoTermVariable{"переменная TERM не задана", "the TERM variable is not set"};
+constexpr Words TryAnotherType{"попробуйте так: TERM=xterm-256color ternok",
+                               "try: TERM=xterm-256color ternok"};
 
 std::string Line(std::string_view words, const std::string& tail) {
     std::string line = "ternok: ";
@@ -85,6 +90,17 @@ std::string Complaint(Words words, const char* codeset, const std::string& tail 
     std::string text;
     if (auto russian = Recode(words.russian, codeset)) text = Line(*russian, tail);
     return text + Line(words.english, tail);
+}
+
+// A complaint and a hint, both lines of one language together.
+std::string ComplaintWithHint(Words words, Words hint, const char* codeset,
+                              const std::string& tail) {
+    std::string text;
+    auto russian = Recode(words.russian, codeset);
+    auto russian_hint = Recode(hint.russian, codeset);
+    if (russian && russian_hint) text = Line(*russian, tail) + Line(*russian_hint, "");
+    text += Line(words.english, tail);
+    return text + Line(hint.english, "");
 }
 
 std::string Quoted(std::string_view arg) {
@@ -141,6 +157,17 @@ std::string NoTerminalMessage(const char* codeset) { return Complaint(NoTerminal
 void SayNoTerminal() {
     std::setlocale(LC_CTYPE, "");
     Put(stderr, NoTerminalMessage(nl_langinfo(CODESET)));
+}
+
+std::string NoTerminalTypeMessage(const char* term, const char* codeset) {
+    if (term == nullptr || *term == '\0')
+        return ComplaintWithHint(NoTermVariable, TryAnotherType, codeset, "");
+    return ComplaintWithHint(NoTerminalType, TryAnotherType, codeset, Quoted(term));
+}
+
+void SayNoTerminalType(const char* term) {
+    std::setlocale(LC_CTYPE, "");
+    Put(stderr, NoTerminalTypeMessage(term, nl_langinfo(CODESET)));
 }
 
 } // namespace ternok

@@ -1,7 +1,7 @@
 // The command line. The editor itself takes no arguments; `--help` and
 // `--version` answer on standard output without taking over the terminal,
 // anything else is named on standard error before the usage. Also what the
-// editor says when it has no terminal to take.
+// editor says when it has no terminal to take, or one it cannot use.
 #pragma once
 
 #include <cstdio>
@@ -27,5 +27,13 @@ std::string NoTerminalMessage(const char* codeset);
 
 // Says it on standard error, in the character set of the user's locale.
 void SayNoTerminal();
+
+// What the editor says when the terminal type `term` (TERM's value; nullptr
+// when it is unset) cannot show its screen: one this system does not know,
+// or one that cannot place the cursor; with a type to try instead.
+std::string NoTerminalTypeMessage(const char* term, const char* codeset);
+
+// Says it on standard error, in the character set of the user's locale.
+void SayNoTerminalType(const char* term);
 
 } // namespace ternok

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -285,12 +284,7 @@ std::unique_ptr<Backend> OpenTerminalBackend() {
     terminal_signals::Install();
     TerminalCharacters characters = ChooseTerminalCharacters(); // for ncurses and the keys
     auto backend = std::make_unique<TerminalBackend>();
-    if (!backend->open(characters.typed)) {
-        const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "ternok: cannot run full-screen on terminal type '%s'\n",
-                     term ? term : "");
-        std::exit(1);
-    }
+    if (!backend->open(characters.typed)) return nullptr;
     return backend;
 }
 

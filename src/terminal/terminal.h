@@ -21,7 +21,8 @@ namespace ternok {
 bool StdioIsTerminal();
 
 // Takes over the terminal (full screen, raw keys) until the backend ends the
-// process or is destroyed.
+// process or is destroyed; nullptr, the terminal left as it was, when its
+// type (TERM) is unknown or cannot place the cursor.
 std::unique_ptr<Backend> OpenTerminalBackend();
 
 } // namespace ternok

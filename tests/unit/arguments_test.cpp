@@ -158,3 +158,27 @@ TEST(Arguments, WithoutATerminalTheEditorSaysSoInTheUsagesLanguages) {
               "ternok: стандартный ввод и вывод должны быть терминалом\n" + english);
     EXPECT_EQ(NoTerminalMessage("ANSI_X3.4-1968"), english);
 }
+
+// A terminal type that cannot show the screen (unknown here, or without
+// cursor addressing), or no TERM at all: said in the usage's languages, each
+// with a type to try.
+TEST(Arguments, AnUnusableTerminalTypeIsNamedWithATypeToTry) {
+    struct Case {
+        const char* term;
+        std::string russian, english;
+    } cases[] = {
+        {"xterm-foo", "ternok: полный экран не открыть на терминале типа 'xterm-foo'\n",
+         "ternok: cannot run full-screen on terminal type 'xterm-foo'\n"},
+        {"", "ternok: переменная TERM не задана\n", "ternok: the TERM variable is not set\n"},
+        {nullptr, "ternok: переменная TERM не задана\n", "ternok: the TERM variable is not set\n"},
+    };
+    const std::string try_russian = "ternok: попробуйте так: TERM=xterm-256color ternok\n";
+    const std::string try_english = "ternok: try: TERM=xterm-256color ternok\n";
+    for (const Case& c : cases) {
+        const char* what = c.term ? c.term : "unset";
+        EXPECT_EQ(NoTerminalTypeMessage(c.term, "UTF-8"),
+                  c.russian + try_russian + c.english + try_english)
+            << what;
+        EXPECT_EQ(NoTerminalTypeMessage(c.term, "ANSI_X3.4-1968"), c.english + try_english) << what;
+    }
+}

@@ -29,7 +29,7 @@ std::string Line(std::string_view first, std::string_view second = "") {
 
 // The file's own #! line as the screen can show it: bytes other than
 // printable ASCII as '?', a line too long cut with "...".
-std::string Shown(const std::string& line) {
+std::string Shown(std::string_view line) {
     std::string shown;
     for (char c : line) shown += c >= ' ' && c <= '~' ? c : '?';
     if (shown.size() > LineWidth) {

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <string_view>
+#include <cstring>
+#include <string>
 
 #include "system/child_process.h"
 
@@ -14,9 +16,7 @@ namespace ternok {
 namespace {
 
 // The first line as the system reads it to start a script: "#!", blanks,
-// the program, then what it is given. The system reads no more than this.
-constexpr std::size_t ScriptLineLimit = 256;
-
+// the program, then what it is given.
 struct ScriptLine {
     bool found = false;  // the file starts with "#!"
     bool cr = false;     // the line ends in CR
@@ -28,7 +28,7 @@ ScriptLine ReadScriptLine(const char* path) {
     ScriptLine script;
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return script;
-    char buf[ScriptLineLimit];
+    char buf[ScriptLineSize];
     ssize_t n;
     do {
         n = read(fd, buf, sizeof buf);
@@ -58,13 +58,15 @@ bool Exists(const std::string& path) {
 // The file is there and regular: what in it kept the start from happening.
 StartFailure CauseInFile(const char* path, int error) {
     if (error == EACCES)
-        return {access(path, X_OK) != 0 ? StartCause::NoExecuteBit : StartCause::Unknown, ""};
-    if (error == StartErrorNotExecutable) return {StartCause::NotAProgram, ""};
+        return MakeStartFailure(access(path, X_OK) != 0 ? StartCause::NoExecuteBit
+                                                        : StartCause::Unknown);
+    if (error == StartErrorNotExecutable) return MakeStartFailure(StartCause::NotAProgram);
     if (error != StartErrorNotFound) return {};
     ScriptLine script = ReadScriptLine(path);
     if (!script.found || script.program.empty()) return {};
-    if (script.cr) return {StartCause::WindowsLineEnds, script.line};
-    if (!Exists(script.program)) return {StartCause::MissingInterpreter, script.line};
+    if (script.cr) return MakeStartFailure(StartCause::WindowsLineEnds, script.line);
+    if (!Exists(script.program))
+        return MakeStartFailure(StartCause::MissingInterpreter, script.line);
     return {};
 }
 
@@ -74,6 +76,14 @@ bool IsRegularFile(const char* path) {
 }
 
 } // namespace
+
+StartFailure MakeStartFailure(StartCause cause, std::string_view line) {
+    StartFailure failure;
+    failure.cause = cause;
+    std::size_t n = std::min(line.size(), ScriptLineSize - 1);
+    std::memcpy(failure.line, line.data(), n);
+    return failure;
+}
 
 StartFailure FindStartFailure(const char* path, int error) {
     int saved = errno;
@@ -88,7 +98,8 @@ StartFailure FindShellStatusCause(const char* path) {
     StartFailure failure;
     if (IsRegularFile(path)) {
         ScriptLine script = ReadScriptLine(path);
-        if (script.found && script.cr) failure = {StartCause::WindowsLineEnds, script.line};
+        if (script.found && script.cr)
+            failure = MakeStartFailure(StartCause::WindowsLineEnds, script.line);
     }
     errno = saved;
     return failure;

@@ -3,8 +3,9 @@
 // bit, and the first line (#!) the system reads to start a script.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace ternok {
 
@@ -16,10 +17,19 @@ enum class StartCause : uint8_t {
     NotAProgram,        // neither a program the system runs nor a #! script
 };
 
+// The most of a file's first line the system reads to start it, and so the
+// most of it there is to show, with room for a NUL.
+constexpr std::size_t ScriptLineSize = 256;
+
+// A plain array, not a std::string: GCC 12 at -O3 warns falsely of an
+// uninitialized string in tables of cases that hold one of these.
 struct StartFailure {
     StartCause cause = StartCause::Unknown;
-    std::string line; // for the #! causes: that line, without its CR and LF
+    char line[ScriptLineSize] = {}; // for the #! causes: that line, without CR and LF
 };
+
+// A failure for `cause` with the #! line `line` (cut to what fits).
+StartFailure MakeStartFailure(StartCause cause, std::string_view line = "");
 
 // The cause of a failed start of `path`, from the errno the start reports
 // (after MapStartError: StartErrorNotFound, StartErrorNotExecutable, or the

@@ -28,12 +28,6 @@ struct Slip {
 
 void PrintTo(const Slip& c, std::ostream* os) { *os << c.name; }
 
-int Columns(const std::string& utf8) {
-    int n = 0;
-    for (char c : utf8) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 // "begin", blank rows, and `last` on the last of the 108 rows.
 std::string AtRow108(const std::string& last) { return "begin" + std::string(107, '\n') + last; }
 

@@ -328,19 +328,70 @@ TEST(Compiler, TakesTheExecutableNameFromFileNameTmp) {
     EXPECT_EQ(dir.Tool("compiler.exe").status, 202);
 }
 
-TEST(Compiler, RejectsATokenFileItDidNotGetFromTheScanner) {
+// A token file from a scanner of the student's own, each with one slip:
+// 202, no executable, and a message that names the file's line and what
+// was expected there, within the screen.
+TEST(Compiler, NamesTheLineOfATokenFileNotInForm) {
+    const std::string Good = "ternok tokens\nlines 1\n|begin output(1) end\ntokens 6\n"
+                             "1 1 begin\n1 7 output\n1 13 (\n1 14 number 1\n1 15 )\n1 17 end\n";
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = Good;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    std::string crlf;
+    for (char c : Good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    struct Case {
+        std::string text;
+        int line; // of Phase02.tmp
+        const char* says;
+    } cases[] = {
+        {"", 1, "файл пуст, а первой нужна строка ternok tokens"},
+        {crlf, 1, "CR (код 13): строки кончаются только LF"},
+        {with("ternok", "Ternok"), 1, "нужна строка ternok tokens, а здесь «Ternok tokens»"},
+        {with("lines 1", "lines one"), 2, "число строк «one»: нужно от 0 до 100000"},
+        {with("lines 1", "lines 2"), 4, "tokens раньше времени: строк текста 1"},
+        {with("lines 1", "lines 0"), 3, "строк текста больше, чем в заголовке lines 0"},
+        {with("|begin", "begin"), 3, "нужна строка текста за |, а здесь «begin output(...»"},
+        {with("tokens 6", "tokens 7"), 11, "конец файла: строк лексем 6, а в заголовке tokens 7"},
+        {with("tokens 6", "tokens 5"), 10, "строк лексем больше, чем в заголовке tokens 5"},
+        {Good + "\n", 11, "пустая строка после последней лексемы"},
+        {with("1 13 (\n", "1 13 (\n\n"), 8, "пустая строка, а нужна лексема"},
+        {with("1 14 number", "1  14 number"), 8, "<вид> [<текст>] через один пробел"},
+        {with("number 1", "NAME 1"), 8, "вид лексемы NAME пишется name"},
+        {with("number 1", "ident 1"), 8, "вид лексемы «ident» неизвестен: name, number"},
+        {with("number 1", "number"), 8, "у лексемы number нет текста"},
+        {with("1 7 output", "1 7 output x"), 6, "лексеме output текст не нужен, а здесь «x»"},
+        {with("number 1", "number 1.5"), 8, "число «1.5» не из одних цифр"},
+        {with("number 1", "number 9223372036854775808"), 8, "больше 9223372036854775807"},
+        {with("number 1", "name od"), 8, "od - ключевое слово: его вид od, а не name"},
+        {with("number 1", "name X"), 8, "имя «X» начинается не с буквы a-z"},
+        {with("number 1", "name x-y"), 8, "в имени «x-y» не только a-z, 0-9 и _"},
+        {with("1 1 begin", "2 1 begin"), 5, "у лексемы строка 2, а строки текста от 1 до 1"},
+        {with("1 1 begin", "x 1 begin"), 5, "номер строки «x» не число"},
+        {with("1 17 end", "1 18 end"), 10,
+         "лексема в столбцах 18-20, а в строке 1 текста знаков 19"},
+        {with("1 13 (", "1 900 ("), 7, "лексема в столбце 900, а в строке 1 текста знаков 19"},
+        {with("1 13 (", "1 0 ("), 7, "у лексемы столбец 0: нужен от 1 до 1000"},
+        {"ternok tokens\nlines 0\ntokens 1\n1 1 begin\n", 4,
+         "у лексемы строка 1, а строк текста нет"},
+        // What a line holds is quoted cut, so that the line stays on the screen.
+        {with("number 1", std::string(200, 'w') + " 1"), 8, "вид лексемы «wwwwwwwwwwwww...»"},
+        {with("number 1", "name x" + std::string(200, '-')), 8, "в имени «x------------...»"},
+    };
     Workdir dir;
     dir.Write("FileName.tmp", "Zero.com");
-    for (const char* text : {"", "ternok tokens\nlines 0\ntokens 1\n1 1 begin\n",
-                             "ternok tokens\nlines 1\n|begin\ntokens 1\n2 1 begin\n",
-                             "ternok tokens\nlines 1\n|x\ntokens 1\n1 1 name\n",
-                             "ternok tokens\nlines 1\n|x\ntokens 1\n1 1 while x\n",
-                             "ternok tokens\nlines 1\n|x\ntokens 2\n1 1 begin\n",
-                             // at a column its row cannot have
-                             "ternok tokens\nlines 1\n|begin\ntokens 1\n1 2 begin\n",
-                             "ternok tokens\nlines 1\n|begin\ntokens 1\n1 900 ;\n"}) {
-        dir.Write("Phase02.tmp", text);
-        EXPECT_EQ(dir.Tool("compiler.exe").status, 202) << text;
+    for (const Case& c : cases) {
+        dir.Write("Phase02.tmp", c.text);
+        RunResult r = dir.Tool("compiler.exe");
+        EXPECT_EQ(r.status, 202) << c.text;
+        EXPECT_NE(r.out.find("\nФайл Phase02.tmp не в том виде, что пишет scaner.exe:\nстрока " +
+                             std::to_string(c.line) + ": "),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) EXPECT_LT(Columns(line), 80) << line;
+        EXPECT_FALSE(dir.Exists("Zero.com")) << c.text;
     }
 }
 

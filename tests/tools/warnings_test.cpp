@@ -25,12 +25,6 @@ struct WarningCase {
 
 void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
 
-int Columns(const std::string& utf8) {
-    int n = 0;
-    for (char c : utf8) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 std::vector<std::string> NearTheEnd() {
     std::vector<std::string> rows(108, "");
     rows[0] = "begin x := 1;";

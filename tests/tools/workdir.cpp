@@ -52,6 +52,12 @@ std::string ToCp866(const std::string& utf8) {
     return out;
 }
 
+int Columns(const std::string& utf8) {
+    int n = 0;
+    for (char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
 namespace {
 
 std::string MakeTempDir(const char* prefix) {

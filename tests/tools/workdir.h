@@ -98,4 +98,7 @@ class Workdir {
 // CP866 bytes of UTF-8 text (the Cyrillic and ASCII that the tests use).
 std::string ToCp866(const std::string& utf8);
 
+// The terminal columns UTF-8 text takes: one per code point.
+int Columns(const std::string& utf8);
+
 } // namespace tooltest

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "common/diag.h"
 #include "common/split.h"
 
 namespace ternok::tools {
@@ -56,41 +57,6 @@ std::optional<Kind> KindOfWord(std::string_view word) {
     return std::nullopt;
 }
 
-std::optional<int> ParseCount(std::string_view text, int max) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0 || value > max)
-        return std::nullopt;
-    return value;
-}
-
-// A number as the scanner writes it: decimal digits, no sign.
-bool IsNumberText(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-// A name as the scanner writes it: a lower-case Latin letter, then such
-// letters, digits or '_', and not a keyword.
-bool IsNameText(std::string_view text) {
-    if (text.empty() || text[0] < 'a' || text[0] > 'z') return false;
-    if (text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string_view::npos)
-        return false;
-    return !KeywordKind(text);
-}
-
-// "<line> <col> <kind> [<text>]"
-std::optional<Token> ParseToken(std::string_view line, int max_line) {
-    auto row = ParseCount(TakeUntil(line, ' '), max_line);
-    auto col = ParseCount(TakeUntil(line, ' '), 1000);
-    auto kind = KindOfWord(TakeUntil(line, ' '));
-    if (!row || !col || !kind || *row < 1 || *col < 1) return std::nullopt;
-    bool has_text = *kind == Kind::Name || *kind == Kind::Number;
-    if (has_text == line.empty() || line.find(' ') != std::string_view::npos) return std::nullopt;
-    if (*kind == Kind::Number && !(IsNumberText(line) && FitsInt64(line))) return std::nullopt;
-    if (*kind == Kind::Name && !IsNameText(line)) return std::nullopt;
-    return Token{*kind, *row, *col, std::string(line)};
-}
-
 } // namespace
 
 std::string_view KindWord(Kind kind) { return WordOf(kind); }
@@ -128,32 +94,242 @@ std::string WriteTokenFile(const TokenFile& file) {
     return out;
 }
 
-std::optional<TokenFile> ParseTokenFile(std::string_view data) {
-    constexpr int MaxCount = 100000; // far beyond what the scanner writes
+// ---- Reading ----
+
+// A file that is not in the form says where it parts from it: a student's
+// own scanner writes it, and the student is to find the line.
+
+namespace {
+
+constexpr int MaxCount = 100000; // far beyond what the scanner writes
+constexpr int ShownColumns = 16; // of a line quoted in a fault
+constexpr std::string_view TokenForm = "<строка> <столбец> <вид> [<текст>]";
+
+// The lines of the file, numbered as they are taken, for the place of a
+// fault; past the end nothing is taken, and the number is the line that
+// should have followed.
+class Lines {
+  public:
+    explicit Lines(std::string_view data) : data_(data) {}
+
+    std::optional<std::string_view> Take() {
+        ++number_;
+        if (data_.empty()) return std::nullopt;
+        return TakeUntil(data_, '\n');
+    }
+    std::optional<std::string_view> Peek() const {
+        if (data_.empty()) return std::nullopt;
+        return data_.substr(0, data_.find('\n'));
+    }
+    TokenFileFault Fault(std::string what) const { return {number_, std::move(what)}; }
+
+  private:
+    std::string_view data_;
+    int number_ = 0;
+};
+
+// A line, or a field of one, as a fault quotes it.
+std::string Quoted(std::string_view text) {
+    if (text.empty()) return "пустая строка";
+    std::string out = "«";
+    out += NameForMessage(text, ShownColumns);
+    out += "»";
+    return out;
+}
+
+// The pieces of a fault's text, appended one by one (no "literal" +
+// std::string, which GCC 12 at -O3 warns of falsely).
+template <typename... Parts>
+std::string Said(const Parts&... parts) {
+    std::string out;
+    ((out += parts), ...);
+    return out;
+}
+
+std::string Number(long long n) { return std::to_string(n); }
+
+// A decimal count as the file writes it; nothing for what is not a number
+// that fits an int.
+std::optional<int> ParseInt(std::string_view text) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The count behind "lines " or "tokens ", or what is wrong with it.
+std::variant<int, std::string> ParseCount(std::string_view text, std::string_view of) {
+    auto value = ParseInt(text);
+    if (value && *value >= 0 && *value <= MaxCount) return *value;
+    return Said("число ", of, " ", Quoted(text), ": нужно от 0 до ", Number(MaxCount));
+}
+
+// A number as the scanner writes it: decimal digits, no sign.
+bool IsNumberText(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool IsLowerLatin(char c) { return c >= 'a' && c <= 'z'; }
+
+// A name as the scanner writes it: a lower-case Latin letter, then such
+// letters, digits or '_', and not a keyword.
+std::string NameFault(std::string_view text) {
+    if (KeywordKind(text)) return Said(text, " - ключевое слово: его вид ", text, ", а не name");
+    if (!IsLowerLatin(text[0])) return Said("имя ", Quoted(text), " начинается не с буквы a-z");
+    if (text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string_view::npos)
+        return Said("в имени ", Quoted(text), " не только a-z, 0-9 и _");
+    return {};
+}
+
+std::string UnknownKind(std::string_view word) {
+    std::string lower(word);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower != word && KindOfWord(lower)) return Said("вид лексемы ", word, " пишется ", lower);
+    return Said("вид лексемы ", Quoted(word), " неизвестен: name, number, begin, ...");
+}
+
+// What follows the kind: the text of a name or a number, nothing else.
+std::string TextFault(Kind kind, std::string_view word, std::string_view text) {
+    bool has_text = kind == Kind::Name || kind == Kind::Number;
+    if (has_text && text.empty())
+        return Said("у лексемы ", word, " нет текста: <строка> <столбец> ", word, " <текст>");
+    if (!has_text && !text.empty())
+        return Said("лексеме ", word, " текст не нужен, а здесь ", Quoted(text));
+    if (text.find(' ') != std::string_view::npos)
+        return Said("в тексте лексемы пробел: ", Quoted(text));
+    if (kind == Kind::Number && !IsNumberText(text))
+        return Said("число ", Quoted(text), " не из одних цифр");
+    if (kind == Kind::Number && !FitsInt64(text))
+        return Said("число ", Quoted(text), " больше 9223372036854775807");
+    if (kind == Kind::Name) return NameFault(text);
+    return {};
+}
+
+// The row and the column: a place on a line of the text, where the whole
+// token lies (the scanner found it there).
+std::string PlaceFault(const Token& t, const std::vector<std::string>& lines) {
+    int count = static_cast<int>(lines.size());
+    if (count == 0) return Said("у лексемы строка ", Number(t.line), ", а строк текста нет");
+    if (t.line < 1 || t.line > count)
+        return Said("у лексемы строка ", Number(t.line), ", а строки текста от 1 до ",
+                    Number(count));
+    if (t.col < 1 || t.col > 1000)
+        return Said("у лексемы столбец ", Number(t.col), ": нужен от 1 до 1000");
+    int last = t.col - 1 + TokenWidth(t);
+    int room = static_cast<int>(lines[static_cast<size_t>(t.line - 1)].size());
+    if (last <= room) return {};
+    std::string where = last > t.col ? Said("в столбцах ", Number(t.col), "-", Number(last))
+                                     : Said("в столбце ", Number(t.col));
+    return Said("лексема ", where, ", а в строке ", Number(t.line), " текста знаков ",
+                Number(room));
+}
+
+// "<line> <col> <kind> [<text>]": the token, or what is wrong with the line.
+std::variant<Token, std::string> ParseToken(std::string_view line,
+                                            const std::vector<std::string>& lines) {
+    std::string_view row_text = TakeUntil(line, ' ');
+    std::string_view col_text = TakeUntil(line, ' ');
+    std::string_view word = TakeUntil(line, ' ');
+    if (row_text.empty() || col_text.empty() || word.empty())
+        return Said("нужна лексема ", TokenForm, " через один пробел");
+    auto row = ParseInt(row_text);
+    if (!row) return Said("номер строки ", Quoted(row_text), " не число");
+    auto col = ParseInt(col_text);
+    if (!col) return Said("столбец ", Quoted(col_text), " не число");
+    auto kind = KindOfWord(word);
+    if (!kind) return UnknownKind(word);
+    std::string fault = TextFault(*kind, word, line);
+    Token token{*kind, *row, *col, std::string(line)};
+    if (fault.empty()) fault = PlaceFault(token, lines);
+    if (!fault.empty()) return fault;
+    return token;
+}
+
+// A line of the file's own (not one of the text behind '|') ends with LF
+// alone; a CR before it is left from a line end of another system.
+bool EndsWithCr(std::string_view line) { return line.ends_with('\r'); }
+constexpr const char* CrFault = "в конце строки CR (код 13): строки кончаются только LF";
+
+std::optional<TokenFileFault> ReadHead(Lines& in) {
+    auto head = in.Take();
+    if (!head) return in.Fault("файл пуст, а первой нужна строка ternok tokens");
+    if (EndsWithCr(*head)) return in.Fault(CrFault);
+    if (*head != "ternok tokens")
+        return in.Fault(Said("нужна строка ternok tokens, а здесь ", Quoted(*head)));
+    return std::nullopt;
+}
+
+// "lines N" or "tokens M": the count, or where it is wrong.
+std::variant<int, TokenFileFault> ReadCount(Lines& in, std::string_view word, std::string_view of) {
+    auto head = in.Take();
+    if (!head) return in.Fault(Said("конец файла, а нужна строка ", word, " N"));
+    if (EndsWithCr(*head)) return in.Fault(CrFault);
+    if (!head->starts_with(word) || !head->substr(word.size()).starts_with(' '))
+        return in.Fault(Said("нужна строка ", word, " N, а здесь ", Quoted(*head)));
+    auto count = ParseCount(head->substr(word.size() + 1), of);
+    if (auto* what = std::get_if<std::string>(&count)) return in.Fault(std::move(*what));
+    return std::get<int>(count);
+}
+
+std::optional<TokenFileFault> ReadText(Lines& in, int count, std::vector<std::string>& out) {
+    std::string header = Said("в заголовке lines ", Number(count));
+    for (int i = 0; i < count; ++i) {
+        auto line = in.Take();
+        std::string got = Said("строк текста ", Number(i));
+        if (!line) return in.Fault(Said("конец файла: ", got, ", а ", header));
+        if (line->starts_with("tokens "))
+            return in.Fault(Said("tokens раньше времени: ", got, ", а ", header));
+        if (line->empty())
+            return in.Fault("пустая строка: строка текста пишется за |, пустая - | один");
+        if (!line->starts_with('|'))
+            return in.Fault(Said("нужна строка текста за |, а здесь ", Quoted(*line)));
+        out.emplace_back(line->substr(1));
+    }
+    if (auto next = in.Peek(); next && next->starts_with('|')) {
+        in.Take();
+        return in.Fault(Said("строк текста больше, чем ", header));
+    }
+    return std::nullopt;
+}
+
+std::optional<TokenFileFault> ReadTokenLines(Lines& in, int count, TokenFile& file) {
+    std::string header = Said("в заголовке tokens ", Number(count));
+    for (int i = 0; i < count; ++i) {
+        auto line = in.Take();
+        if (!line) return in.Fault(Said("конец файла: строк лексем ", Number(i), ", а ", header));
+        if (EndsWithCr(*line)) return in.Fault(CrFault);
+        if (line->empty()) return in.Fault(Said("пустая строка, а нужна лексема ", TokenForm));
+        auto token = ParseToken(*line, file.lines);
+        if (auto* what = std::get_if<std::string>(&token)) return in.Fault(std::move(*what));
+        file.tokens.push_back(std::move(std::get<Token>(token)));
+    }
+    return std::nullopt;
+}
+
+// Nothing follows the last token line.
+std::optional<TokenFileFault> ReadEnd(Lines& in, int count) {
+    auto extra = in.Take();
+    if (!extra) return std::nullopt;
+    if (extra->empty())
+        return in.Fault(count > 0 ? "пустая строка после последней лексемы"
+                                  : "пустая строка после tokens 0");
+    return in.Fault(Said("строк лексем больше, чем в заголовке tokens ", Number(count)));
+}
+
+} // namespace
+
+std::variant<TokenFile, TokenFileFault> ParseTokenFile(std::string_view data) {
     TokenFile file;
-    if (TakeUntil(data, '\n') != "ternok tokens") return std::nullopt;
-    std::string_view head = TakeUntil(data, '\n');
-    if (!head.starts_with("lines ")) return std::nullopt;
-    auto line_count = ParseCount(head.substr(6), MaxCount);
-    if (!line_count) return std::nullopt;
-    for (int i = 0; i < *line_count; ++i) {
-        std::string_view line = TakeUntil(data, '\n');
-        if (!line.starts_with('|')) return std::nullopt;
-        file.lines.emplace_back(line.substr(1));
-    }
-    head = TakeUntil(data, '\n');
-    if (!head.starts_with("tokens ")) return std::nullopt;
-    auto token_count = ParseCount(head.substr(7), MaxCount);
-    if (!token_count) return std::nullopt;
-    for (int i = 0; i < *token_count; ++i) {
-        auto token = ParseToken(TakeUntil(data, '\n'), *line_count);
-        // A token lies within its row, as the scanner found it there.
-        if (!token || token->col - 1 + TokenWidth(*token) >
-                          static_cast<int>(file.lines[static_cast<size_t>(token->line - 1)].size()))
-            return std::nullopt;
-        file.tokens.push_back(std::move(*token));
-    }
-    if (!data.empty()) return std::nullopt;
+    Lines in(data);
+    if (auto fault = ReadHead(in)) return *fault;
+    auto lines = ReadCount(in, "lines", "строк");
+    if (auto* fault = std::get_if<TokenFileFault>(&lines)) return *fault;
+    if (auto fault = ReadText(in, std::get<int>(lines), file.lines)) return *fault;
+    auto tokens = ReadCount(in, "tokens", "лексем");
+    if (auto* fault = std::get_if<TokenFileFault>(&tokens)) return *fault;
+    if (auto fault = ReadTokenLines(in, std::get<int>(tokens), file)) return *fault;
+    if (auto fault = ReadEnd(in, std::get<int>(tokens))) return *fault;
     return file;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace ternok::tools {
@@ -76,7 +77,16 @@ int TokenWidth(const Token& token);
 
 std::string WriteTokenFile(const TokenFile& file);
 
-// Reads what WriteTokenFile wrote; nothing for text that is not in that form.
-std::optional<TokenFile> ParseTokenFile(std::string_view data);
+// Where a file parts from the form WriteTokenFile writes: the file's first
+// line that does not fit (1-based; past the last when the file ends too
+// soon) and what was expected there, in Russian (UTF-8), short enough to
+// follow "строка N: " within a line of the screen.
+struct TokenFileFault {
+    int line;
+    std::string what;
+};
+
+// Reads what WriteTokenFile wrote, or says where the text is not in that form.
+std::variant<TokenFile, TokenFileFault> ParseTokenFile(std::string_view data);
 
 } // namespace ternok::tools

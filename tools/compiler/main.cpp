@@ -35,10 +35,18 @@ constexpr size_t NameLimit = 79; // the environment's file names are 80-byte str
 // need no thread.
 constexpr size_t CompilerStack = 8 * 1024 * 1024;
 
+// A scanner of the student's own may write the file: the message names the
+// line that parts from the form and what was expected there.
 TokenFile ReadTokens() {
     auto file = ParseTokenFile(ReadInputOrFail(Tokens, TokensLimit));
-    if (!file) Fail(DoesNotFit, "Файл Phase02.tmp не в том виде, что пишет scaner.exe.");
-    return std::move(*file);
+    if (auto* fault = std::get_if<TokenFileFault>(&file)) {
+        std::string message = "Файл Phase02.tmp не в том виде, что пишет scaner.exe:\nстрока ";
+        message += std::to_string(fault->line);
+        message += ": ";
+        message += fault->what;
+        Fail(DoesNotFit, message);
+    }
+    return std::move(std::get<TokenFile>(file));
 }
 
 // Only a hand-made token file can hold more than the scanner lets through.

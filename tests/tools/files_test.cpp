@@ -55,6 +55,39 @@ TEST(Preproc, TakesAtMost108RowsOf78Columns) {
     EXPECT_EQ(dir.Tool("preproc.exe").status, 202);
 }
 
+// A control byte in Phase01.tmp comes from a preprocessor of the student's
+// own (the editor's text holds none): the scanner says so of the file, at
+// its line and column, with no row of the program and no editor position.
+TEST(Scanner, SaysAControlByteWasLeftInPhase01ByThePreprocessor) {
+    struct Case {
+        std::string lines; // Phase01.tmp
+        int line, col;
+        const char* says;
+    } cases[] = {
+        {"begin\r\noutput(1)\r\nend\r\n", 1, 6,
+         "знак CR (код 13) оставил preproc.exe,\nа строки Phase01.tmp кончаются только LF."},
+        {"begin\n\toutput(1)\nend\n", 2, 1, "знак TAB (код 9) оставил preproc.exe"},
+        {"begin x\r:= 1 end\n", 1, 8, "CR (код 13) оставил preproc.exe,\nа управляющих знаков"},
+        {std::string("begin\n  x := 1\0\nend\n", 20), 2, 9, "знак с кодом 0 оставил preproc.exe"},
+    };
+    Workdir dir;
+    for (const Case& c : cases) {
+        dir.Write("Phase01.tmp", c.lines);
+        RunResult r = dir.Tool("scaner.exe");
+        EXPECT_EQ(r.status, 240) << c.lines;
+        EXPECT_EQ(r.out.rfind("\nPhase01.tmp, строка " + std::to_string(c.line) + ", столбец " +
+                                  std::to_string(c.col) + ": ",
+                              0),
+                  0u)
+            << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("в редакторе"), std::string::npos) << r.out;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) EXPECT_LT(Columns(line), 80) << line;
+        EXPECT_FALSE(dir.Exists("Phase02.tmp"));
+    }
+}
+
 TEST(Tools, InputThatCannotBeOpenedIs201) {
     Workdir dir;
     for (const char* tool : {"preproc.exe", "scaner.exe", "compiler.exe"}) {

@@ -53,6 +53,16 @@ int ScanFile(int argc, char** argv) {
     TokenFile file;
     file.lines = ReadLines();
     ScanResult scanned = Scan(file.lines);
+    if (scanned.error && scanned.error->of_file) {
+        const ScanError& e = *scanned.error;
+        std::string message = "Phase01.tmp, строка ";
+        message += std::to_string(e.at.line);
+        message += ", столбец ";
+        message += std::to_string(e.at.col);
+        message += ": ";
+        message += e.what;
+        Fail(e.code, message);
+    }
     if (scanned.error)
         FailAt(scanned.error->code, TypedRows(file.lines), scanned.error->at, scanned.error->what);
     file.tokens = std::move(scanned.tokens);

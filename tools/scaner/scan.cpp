@@ -54,6 +54,33 @@ std::optional<Kind> Operator(std::string_view rest, int& width) {
     return std::nullopt;
 }
 
+std::string ControlName(unsigned char b) {
+    if (b == '\r') return "CR (код 13)";
+    if (b == '\t') return "TAB (код 9)";
+    std::string name = "с кодом ";
+    name += std::to_string(b);
+    return name;
+}
+
+// A control byte: the editor's text holds none and preproc.exe writes none
+// (its lines end with LF alone), so one can only have come from a
+// preprocessor of the student's own, a CR from its line ends, a TAB from an
+// indent it kept. It is said of Phase01.tmp, not of the program.
+std::optional<std::string> LeftByPreprocessor(std::string_view line, size_t pos) {
+    auto b = static_cast<unsigned char>(line[pos]);
+    if (b >= 32) return std::nullopt;
+    std::string what = "знак ";
+    what += ControlName(b);
+    what += " оставил preproc.exe,\n";
+    if (b == '\r' && pos + 1 == line.size())
+        what += "а строки Phase01.tmp кончаются только LF.";
+    else if (b == '\t')
+        what += "а в Phase01.tmp только пробелы, как в тексте программы.";
+    else
+        what += "а управляющих знаков в Phase01.tmp не бывает.";
+    return what;
+}
+
 // Scans the token that starts at line[pos], or reports why none does.
 std::optional<ScanError> ScanOne(std::string_view line, size_t& pos, int row,
                                  std::vector<Token>& out) {
@@ -96,6 +123,11 @@ ScanResult Scan(const std::vector<std::string>& lines) {
             if (line[pos] == ' ') {
                 ++pos;
                 continue;
+            }
+            if (auto what = LeftByPreprocessor(line, pos)) {
+                Place at{static_cast<int>(r) + 1, static_cast<int>(pos) + 1};
+                result.error = ScanError{UnknownChar, at, std::move(*what), true};
+                return result;
             }
             result.error = ScanOne(line, pos, static_cast<int>(r) + 1, result.tokens);
             if (result.error) return result;

@@ -14,6 +14,9 @@ struct ScanError {
     int code;
     Place at;
     std::string what;
+    // A fault of Phase01.tmp, not of the program: the phase before wrote a
+    // byte the text cannot hold, and the program's row has nothing to show.
+    bool of_file = false;
 };
 
 struct ScanResult {

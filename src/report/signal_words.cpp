@@ -39,8 +39,9 @@ constexpr Meaning Meanings[] = {
 
 constexpr const char* KilledByEditor = "его остановил редактор: сам по Ctrl+C он не завершился."_cp;
 
-// Each stands on an explanation line of its own, after "    - ".
-constexpr std::size_t MeaningWidth = 80 - 6;
+// Each stands on an explanation line of its own, after "    - ", within 79
+// columns: a line of 80 would take the row below too.
+constexpr std::size_t MeaningWidth = 79 - 6;
 constexpr bool EveryMeaningFits() {
     for (const Meaning& m : Meanings)
         if (std::string_view(m.words).size() > MeaningWidth) return false;

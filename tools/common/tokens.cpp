@@ -210,6 +210,9 @@ std::string TextFault(Kind kind, std::string_view word, std::string_view text) {
 // token lies (the scanner found it there).
 std::string PlaceFault(const Token& t, const std::vector<std::string>& lines) {
     int count = static_cast<int>(lines.size());
+    // A scanner that counts from 0, as its own language indexes arrays.
+    if (t.line == 0) return "у лексемы строка 0, а строки считаются с 1";
+    if (t.col == 0) return "у лексемы столбец 0, а столбцы считаются с 1";
     if (count == 0) return Said("у лексемы строка ", Number(t.line), ", а строк текста нет");
     if (t.line < 1 || t.line > count)
         return Said("у лексемы строка ", Number(t.line), ", а строки текста от 1 до ",

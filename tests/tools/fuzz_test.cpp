@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -64,6 +65,11 @@ void ExpectOrderlyEnd(const CompileResult& c, const std::string& input) {
         int columns = 0;
         for (char ch : line) columns += (ch & 0xC0) != 0x80;
         EXPECT_LT(columns, 80) << line;
+        // The place is one the editor's position indicator can show.
+        int row = 0, col = 0;
+        if (std::sscanf(line.c_str(), "Строка %d, столбец %d", &row, &col) == 2) {
+            EXPECT_LE(col, 78) << c.result.out << "on:\n" << input;
+        }
     }
     // A fault is said in the empty line that starts a message and four more;
     // a success only warns, in the rows the Compile screen has between its
@@ -108,7 +114,8 @@ TEST(Fuzz, RandomTokenSequences) {
                                         "}",
                                         "{c}",
                                         "#",
-                                        "ж",
+                                        "\xA6",         // ж in CP866
+                                        "\xE2\xA0\xAC", // там in CP866, valid UTF-8 too
                                         ",",
                                         "print",
                                         "int",
@@ -122,19 +129,45 @@ TEST(Fuzz, RandomTokenSequences) {
                                         "0x1F",
                                         "1e-3",
                                         "-9223372036854775808",
-                                        "a_name_long_enough_to_be_cut_twice"};
+                                        "a_name_long_enough_to_be_cut_twice",
+                                        "mod",
+                                        "div",
+                                        "not",
+                                        "elseif",
+                                        "elsif",
+                                        "program",
+                                        "//",
+                                        "/*",
+                                        "(*",
+                                        "**",
+                                        "^",
+                                        "\xEF\xBB\xBF", // UTF-8: the mark of a file
+                                        "\xE2\x80\x93", // an en dash
+                                        "\xC2\xA0",     // a no-break space
+                                        "\xC2\xAB",     // a quote
+                                        "\xD1\x85"};    // a Russian letter
     Rng rng(20240501);
     for (int round = 0; round < 150; ++round) {
+        // Every third text a word a row, set to the right, after a first
+        // statement: each row ends in the last column, past which the editor
+        // has none to name, and the parser stops at the start of a row.
+        bool right = round % 3 == 0;
         std::vector<std::string> words;
-        if (rng() % 2) words.push_back("begin");
-        size_t count = 1 + Pick(rng, 80);
+        if (right)
+            words = {"begin", "x", ":=", "1"};
+        else if (rng() % 2)
+            words.push_back("begin");
+        size_t count = 1 + Pick(rng, right ? 60 : 80);
         for (size_t i = 0; i < count; ++i) words.push_back(Words[Pick(rng, std::size(Words))]);
         if (rng() % 2) words.push_back("end");
         Workdir dir;
-        std::vector<std::string> rows = Rows(words);
+        std::vector<std::string> rows = right ? words : Rows(words);
+        if (right)
+            for (std::string& r : rows) r.insert(0, 78 - r.size(), ' ');
         std::string text;
         for (const std::string& r : rows) text += r + "\n";
-        ExpectOrderlyEnd(dir.Compile(rows), text);
+        dir.WriteProgramBytes(rows);
+        ExpectOrderlyEnd(dir.Compile(), text);
     }
 }
 
@@ -328,9 +361,10 @@ uint64_t EnvNumber(const char* name, uint64_t otherwise) {
 // closers, which are names in this one: a correct program that uses them
 // compiles and means what it says.
 void NameAfterOtherLanguages(RProgram& program) {
-    static const char* const Words[] = {"for",  "loop", "done", "next",   "repeat", "until",
-                                        "int",  "var",  "case", "return", "wend",   "endif",
-                                        "read", "goto", "exit", "print"};
+    static const char* const Words[] = {"for",  "loop",   "done",  "next",   "repeat", "until",
+                                        "int",  "var",    "case",  "return", "wend",   "endif",
+                                        "read", "goto",   "exit",  "print",  "mod",    "div",
+                                        "not",  "elseif", "elsif", "program"};
     for (size_t i = 0; i < program.names.size() && i < std::size(Words); ++i)
         program.names[i] = Words[i];
 }

@@ -52,4 +52,11 @@ constexpr int MaxTokens = 500;
 // hand-made token file).
 constexpr const char* TooManyTokensWhat = "лексем более 500, комментарии не в счёт";
 
+// Advice that both tools give, each where it stops: the scanner on % and ^,
+// the compiler on mod and **; either on a comment opened as other languages
+// open one (// or /*).
+constexpr const char* RemainderWhat = "остаток от a / b пишется a - a / b * b";
+constexpr const char* NoPowerWhat = "степени нет: её пишут умножением, 2 * 2 * 2";
+constexpr const char* CommentWhat = "комментарий пишется { ... }";
+
 } // namespace ternok::tools

@@ -81,6 +81,14 @@ int TokenWidth(const Token& token) {
     return static_cast<int>(KindWord(token.kind).size());
 }
 
+bool OpensOtherComment(const Token& first, const Token& second) {
+    bool adjacent = first.line == second.line && first.col + TokenWidth(first) == second.col;
+    bool slash =
+        first.kind == Kind::Slash && (second.kind == Kind::Slash || second.kind == Kind::Star);
+    bool bracket = first.kind == Kind::LParen && second.kind == Kind::Star;
+    return adjacent && (slash || bracket);
+}
+
 std::string WriteTokenFile(const TokenFile& file) {
     std::string out = "ternok tokens\nlines " + std::to_string(file.lines.size()) + "\n";
     for (const std::string& line : file.lines) out += "|" + line + "\n";

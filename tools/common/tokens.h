@@ -75,6 +75,10 @@ bool FitsInt64(std::string_view digits);
 // The number of columns a token takes in the text.
 int TokenWidth(const Token& token);
 
+// Whether two tokens are the signs, adjacent, that open a comment in other
+// languages: //, /* and (*.
+bool OpensOtherComment(const Token& first, const Token& second);
+
 std::string WriteTokenFile(const TokenFile& file);
 
 // Where a file parts from the form WriteTokenFile writes: the file's first

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "common/status.h"
 #include "compiler/slips.h"
 
 namespace ternok::tools {
@@ -77,6 +78,17 @@ std::optional<std::string> OtherStatement(std::string_view name) {
     for (const OtherWord& s : Statements)
         if (s.word == name) return NotInLanguage(s.shown, s.instead);
     return std::nullopt;
+}
+
+std::optional<std::string> OtherOperator(std::string_view name) {
+    if (name == "mod") return NotInLanguage(name, RemainderWhat);
+    if (name == "div") return NotInLanguage(name, "деление и так целое, пишется a / b");
+    return std::nullopt;
+}
+
+std::optional<std::string> OtherElseIf(std::string_view name) {
+    if (!IsOneOf(name, {"elseif", "elsif", "elif"})) return std::nullopt;
+    return NotInLanguage(name, "пишут else if ... fi fi");
 }
 
 std::optional<OtherCloser> OtherCloserAt(const Token& first, const Token* second) {

@@ -21,6 +21,14 @@ bool IsDeclarationWord(std::string_view name);
 // "for в языке нет: цикл пишется while условие do ... od".
 std::optional<std::string> OtherStatement(std::string_view name);
 
+// An operator word of another language (mod, div) with what this one
+// writes: "mod в языке нет: остаток от a / b пишется a - a / b * b".
+std::optional<std::string> OtherOperator(std::string_view name);
+
+// The else if of another language written as one word (elseif, elsif,
+// elif): "elseif в языке нет: пишут else if ... fi fi".
+std::optional<std::string> OtherElseIf(std::string_view name);
+
 // A closer of another language that starts at `first` (`second` is the
 // token after it, nullptr at the end of the text): done and wend for od,
 // endif for fi, and end followed by the opener's word, as in end if.

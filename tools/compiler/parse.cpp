@@ -1,5 +1,6 @@
 #include "compiler/parse.h"
 
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
 #include <map>
@@ -65,7 +66,12 @@ ExprPtr Binary(ExprKind kind, const Token& op, ExprPtr lhs, ExprPtr rhs) {
 // Names are cut to this many columns where a message repeats them.
 constexpr int ShownName = 12;
 
+constexpr std::string_view OnlyInConditions = "сравнение пишется только в условии if и while";
+
 bool IsOperand(Kind k) { return k == Kind::Name || k == Kind::Number || k == Kind::LParen; }
+
+// A token that may end a value: what mod or div would stand after.
+bool EndsOperand(Kind k) { return k == Kind::Name || k == Kind::Number || k == Kind::RParen; }
 
 bool IsArithmetic(Kind k) {
     return k == Kind::Plus || k == Kind::Minus || k == Kind::Star || k == Kind::Slash;
@@ -106,6 +112,13 @@ struct BlockRule {
     int CodeFor(Kind closer) const { return closer == closers.back() ? missing_code : NoSemicolon; }
 };
 
+// A habit of another language said at its own place, which may be a token
+// before the one the parser stopped at (the first * of **).
+struct Told {
+    Place at;
+    std::string what;
+};
+
 // "отсутствует od у while из строки 3, столбца 5": the place of the while
 // or if, which tells the student which one is not closed.
 std::string Unclosed(std::string_view closer, const Token& opener) {
@@ -120,6 +133,7 @@ struct Parser {
     const std::vector<std::string>& rows; // as the messages show them
     size_t pos = 0;
     std::optional<Kind> in_condition; // while the left side of a condition is read
+    std::optional<size_t> plain_fi;   // the fi of the last if closed without else
     Program program;
     std::map<std::string, int> var_index;
 
@@ -131,36 +145,71 @@ struct Parser {
     const Token* Next() const { return Ahead(1); }
     bool At(Kind k) const { return Peek() && Peek()->kind == k; }
 
+    static Place PlaceOf(const Token& t) { return {t.line, t.col}; }
+
     // The current token, or just past the last one when the text has ended.
     Place Here() const {
-        if (const Token* t = Peek()) return {t->line, t->col};
+        if (const Token* t = Peek()) return PlaceOf(*t);
         if (file.tokens.empty()) return {1, 1};
         const Token& last = file.tokens.back();
         return {last.line, last.col + TokenWidth(last)};
     }
 
+    // Whether the column right after `t` lies past the row, where the
+    // editor has no column to show.
+    static bool EndsRow(const Token& t) { return t.col + TokenWidth(t) > RowWidth; }
+
     [[noreturn]] void Error(int code, std::string_view what) const {
-        if (auto habit = Habit()) FailAt(NoOperand, rows, Here(), *habit);
-        FailAt(code, rows, Here(), what);
+        if (auto habit = Habit()) FailAt(NoOperand, rows, habit->at, habit->what);
+        if (auto other = WrittenOtherwise()) FailAt(code, rows, other->at, other->what);
+        if (Peek() || file.tokens.empty() || !EndsRow(file.tokens.back()))
+            FailAt(code, rows, Here(), what);
+        // The text ends with a token that fills its row: the row's end.
+        const Token& last = file.tokens.back();
+        std::string said = "в конце строки: ";
+        said += what;
+        FailAt(code, rows, {last.line, last.col + TokenWidth(last) - 1}, said);
     }
 
     // Faults of an expression that the parser meets wherever it expected
     // something else, and that are said as what they are: a number written
     // straight before a name, as in 2x (an operator left out, or a number in
-    // another notation, 0x10 or 1e3), and a ) that closes no (.
-    std::optional<std::string> Habit() const {
+    // another notation, 0x10 or 1e3), a ) that closes no (, and the power of
+    // other languages (2 ** 3).
+    std::optional<Told> Habit() const {
         const Token* t = Peek();
-        if (t && t->kind == Kind::RParen && OpenParens() == 0) return ") без открывающей (";
-        if (!t || pos == 0 || t->kind != Kind::Name) return std::nullopt;
+        if (!t) return std::nullopt;
+        if (t->kind == Kind::RParen && OpenParens() == 0)
+            return Told{PlaceOf(*t), ") без открывающей ("};
+        if (pos == 0) return std::nullopt;
         const Token& before = file.tokens[pos - 1];
-        if (before.kind != Kind::Number || before.line != t->line ||
-            before.col + TokenWidth(before) != t->col)
-            return std::nullopt;
+        bool adjacent = before.line == t->line && before.col + TokenWidth(before) == t->col;
+        if (t->kind == Kind::Star && before.kind == Kind::Star && adjacent)
+            return Told{PlaceOf(before), NoPowerWhat};
+        if (t->kind != Kind::Name || before.kind != Kind::Number || !adjacent) return std::nullopt;
         if (IsOtherNotation(before, *t, Next(), Ahead(2)))
-            return "числа пишутся только десятичными цифрами, без 0x и e";
+            return Told{PlaceOf(*t), "числа пишутся только десятичными цифрами, без 0x и e"};
         if (before.text.size() + t->text.size() > 12)
-            return "число и имя подряд: нужен знак операции";
-        return "число и имя подряд: нужен знак, " + before.text + " * " + t->text;
+            return Told{PlaceOf(*t), "число и имя подряд: нужен знак операции"};
+        return Told{PlaceOf(*t),
+                    "число и имя подряд: нужен знак, " + before.text + " * " + t->text};
+    }
+
+    // What other languages write where the parser stopped, said with the
+    // status of the place: a comment opened as they open one (// or /*, at
+    // the token or the one before; the place is its opener), and an
+    // operator word between two values (7 mod 2).
+    std::optional<Told> WrittenOtherwise() const {
+        const Token* t = Peek();
+        if (!t) return std::nullopt;
+        if (Next() && OpensOtherComment(*t, *Next())) return Told{PlaceOf(*t), CommentWhat};
+        if (pos == 0) return std::nullopt;
+        const Token& before = file.tokens[pos - 1];
+        if (OpensOtherComment(before, *t)) return Told{PlaceOf(before), CommentWhat};
+        if (auto other = t->kind == Kind::Name ? OtherOperator(t->text) : std::nullopt;
+            other && EndsOperand(before.kind) && Next() && IsOperand(Next()->kind))
+            return Told{PlaceOf(*t), *other};
+        return std::nullopt;
     }
 
     // The brackets opened before the current token and not yet closed: the
@@ -192,10 +241,13 @@ struct Parser {
 
     // Something that should follow the previous token is missing. When the
     // text goes on on a later line, the place is right after that token,
-    // where the student has to type it.
+    // where the student has to type it; when that token fills its row, the
+    // place is the next token, before which it can be typed.
     [[noreturn]] void Missing(int code, std::string_view what) const {
         const Token* t = Peek();
-        if (!t || pos == 0 || file.tokens[pos - 1].line == t->line || Habit()) Error(code, what);
+        if (!t || pos == 0 || file.tokens[pos - 1].line == t->line || Habit() ||
+            WrittenOtherwise() || EndsRow(file.tokens[pos - 1]))
+            Error(code, what);
         const Token& before = file.tokens[pos - 1];
         FailAt(code, rows, {before.line, before.col + TokenWidth(before)}, what);
     }
@@ -288,6 +340,7 @@ struct Parser {
     // `keyword` is the if or the while it belongs to.
     Condition Cond(Kind keyword) {
         Condition c;
+        size_t start = pos;
         in_condition = keyword;
         c.lhs = Expression();
         in_condition.reset();
@@ -299,7 +352,7 @@ struct Parser {
         case Kind::Gt: c.rel = Relation::Gt; break;
         case Kind::Le: c.rel = Relation::Le; break;
         case Kind::Ge: c.rel = Relation::Ge; break;
-        default: NoConnective(); Error(BadComparison, "неверная операция сравнения");
+        default: NoComparison(keyword, start);
         }
         ++pos;
         if (c.rel == Relation::Eq && At(Kind::Eq))
@@ -308,6 +361,27 @@ struct Parser {
         if (c.rel == Relation::Eq && At(Kind::Gt)) Error(NoOperand, "больше или равно пишется >=");
         c.rhs = Expression();
         return c;
+    }
+
+    // The left side of the condition of `keyword` read from token `start`
+    // on, and no comparison after it: a connective, a not or a value alone
+    // (if x then) of another language, or a comparison written wrong.
+    [[noreturn]] void NoComparison(Kind keyword, size_t start) const {
+        NoConnective();
+        const Token& first = file.tokens[start];
+        if (pos == start + 1 && first.kind == Kind::Name && first.text == "not" && Peek() &&
+            IsOperand(Peek()->kind))
+            FailAt(BadComparison, rows, PlaceOf(first),
+                   "not в языке нет: вместо not a = b пишут a <> b");
+        if (!At(keyword == Kind::If ? Kind::Then : Kind::Do))
+            Error(BadComparison, "неверная операция сравнения");
+        if (pos != start + 1 || first.kind != Kind::Name)
+            Error(BadComparison, "в условии нужно сравнение: =, <>, <, >, <= или >=");
+        std::string said = "в условии нужно сравнение: ";
+        said += keyword == Kind::If ? "if " : "while ";
+        said += NameForMessage(first.text, ShownName);
+        said += keyword == Kind::If ? " <> 0 then" : " <> 0 do";
+        Error(BadComparison, said);
     }
 
     // block = stmt { ";" stmt }
@@ -326,8 +400,46 @@ struct Parser {
             for (Kind k : rule.closers)
                 if (At(k)) return body;
             NoClosingSlip(rule);
+            NoElseAfterFi(rule);
             if (!Peek() || IsCloser(Peek()->kind)) Error(rule.missing_code, rule.missing_what);
+            NoHabitAfter(body.back());
             Missing(NoSemicolon, rule.expected);
+        }
+    }
+
+    static bool Closes(const BlockRule& rule, Kind closer) {
+        return std::find(rule.closers.begin(), rule.closers.end(), closer) != rule.closers.end();
+    }
+
+    // An else after the fi of an if without one, in a block that no else
+    // closes: the fi was written too early. Its status is that of the
+    // block's closer missing, as for any closer of another block.
+    void NoElseAfterFi(const BlockRule& rule) const {
+        if (!At(Kind::Else) || Closes(rule, Kind::Else)) return;
+        size_t i = pos;
+        while (i > 0 && file.tokens[i - 1].kind == Kind::Semicolon) --i;
+        if (i > 0 && plain_fi == i - 1)
+            Error(rule.missing_code, "else после fi: else стоит до fi, который закрывает if");
+    }
+
+    // After statement `s`, where ; or a closer should come: another
+    // language's habits of writing a statement.
+    void NoHabitAfter(const Stmt& s) const {
+        if (At(Kind::Colon)) Error(NoSemicolon, "двоеточие вместо ;? операторы разделяет ;");
+        if (s.kind != StmtKind::Assign) return;
+        if (AtComparison()) Error(NoSemicolon, OnlyInConditions);
+        // x := y := 1: y is the whole value, so the meaning is y := 1; x := y.
+        const Token& before = file.tokens[pos - 1];
+        if (At(Kind::Assign) && before.kind == Kind::Name &&
+            file.tokens[pos - 2].kind == Kind::Assign) {
+            std::string y = NameForMessage(before.text, 8);
+            std::string said = "одно присваивание в операторе: ";
+            said += y;
+            said += " := ...; ";
+            said += NameForMessage(program.vars[static_cast<size_t>(s.var)], 8);
+            said += " := ";
+            said += y;
+            Error(NoSemicolon, said);
         }
     }
 
@@ -337,6 +449,9 @@ struct Parser {
     void NoClosingSlip(const BlockRule& rule) const {
         const Token* t = Peek();
         if (!t) return;
+        if (auto else_if = t->kind == Kind::Name ? OtherElseIf(t->text) : std::nullopt;
+            else_if && Closes(rule, Kind::Else) && MayFollow(Kind::If, Next()))
+            Error(rule.CodeFor(Kind::Else), *else_if);
         std::optional<OtherCloser> other = OtherCloserAt(*t, Next());
         for (Kind closer : rule.closers) {
             if (t->kind == Kind::Name && SlipFor(t->text, Next(), {closer}))
@@ -387,6 +502,7 @@ struct Parser {
             s.kind = StmtKind::Output;
             Expect(Kind::LParen, NoOutputOpen, "отсутствует символ ( в output");
             s.expr = Expression();
+            if (AtComparison()) Error(NoOutputClose, OnlyInConditions);
             Expect(Kind::RParen, NoOutputClose, "отсутствует символ ) в output");
             break;
         case Kind::While: While(s); break;
@@ -480,7 +596,8 @@ struct Parser {
                         Unclosed("fi", opener),
                         "ожидается ;, else или fi",
                         "begin не нужен: ветвь стоит между then и fi"});
-        if (At(Kind::Else)) {
+        bool with_else = At(Kind::Else);
+        if (with_else) {
             ++pos;
             s.else_body = Block({{Kind::Fi},
                                  NoFi,
@@ -488,6 +605,7 @@ struct Parser {
                                  "ожидается ; или fi",
                                  "begin не нужен: ветвь стоит между else и fi"});
         }
+        plain_fi = with_else ? std::nullopt : std::optional(pos);
         ++pos;
     }
 
@@ -501,6 +619,7 @@ struct Parser {
     // program = "begin" block "end"
     Program Parse() {
         if (file.tokens.empty()) Error(NoBegin, "текст пуст: отсутствует begin");
+        if (AtWord("program")) Error(NoBegin, "program не нужен: программа начинается с begin");
         NoSlip({Kind::Begin}, NoBegin);
         program.begin_line = Peek()->line;
         Expect(Kind::Begin, NoBegin, "отсутствует begin");
@@ -513,7 +632,8 @@ struct Parser {
         ++pos;
         if (OnlySemicolonsLeft())
             Error(NotEndingOnEnd, "программа кончается на end, ; после него не нужна");
-        if (Peek()) Error(NotEndingOnEnd, "программа не заканчивается на end");
+        if (Peek())
+            Error(NotEndingOnEnd, "после end программы ничего не пишут (кроме комментариев)");
         return std::move(program);
     }
 };

@@ -1,6 +1,8 @@
 #include "scaner/lacking.h"
 
 #include "common/diag.h"
+#include "common/status.h"
+#include "scaner/utf8.h"
 
 namespace ternok::tools {
 
@@ -15,7 +17,6 @@ struct SignAdvice {
 };
 
 constexpr SignAdvice Signs[] = {
-    {'%', "знака % нет: остаток от a / b пишется a - a / b * b"},
     {'"', "строк нет: output печатает только числа"},
     {'\'', "строк нет: output печатает только числа"},
     {'&', "в условии одно сравнение: && и and нет"},
@@ -24,6 +25,7 @@ constexpr SignAdvice Signs[] = {
     {']', "массивов нет, только простые переменные"},
     {'_', "имя начинается с латинской буквы"},
     {'}', "} без открывающей {"},
+    {'^', NoPowerWhat},
 };
 
 constexpr std::string_view Fraction = "дробных чисел нет, только целые";
@@ -87,40 +89,28 @@ std::string RussianLetter(unsigned char b) {
     return head + ": имена пишутся латинскими буквами";
 }
 
-// ---- Text in UTF-8 ----
-
-// A text saved by another editor holds each Russian letter as two bytes of
-// UTF-8, D0 or D1 and a continuation byte, which CP866 shows as a box
-// drawing and a letter. Returns the letter's code point, or 0.
-unsigned Utf8Cyrillic(std::string_view line, size_t pos) {
-    auto lead = static_cast<unsigned char>(line[pos]);
-    if ((lead != 0xD0 && lead != 0xD1) || pos + 1 >= line.size()) return 0;
-    auto next = static_cast<unsigned char>(line[pos + 1]);
-    if ((next & 0xC0) != 0x80) return 0;
-    return ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
-}
-
-std::string Utf8Letter(std::string_view line, size_t pos, unsigned code) {
-    bool russian = (code >= 0x410 && code < 0x450) || code == 0x401 || code == 0x451;
-    // The two bytes are the letter in UTF-8, which the message is written in.
-    return std::string(russian ? "русская буква " : "буква ") + std::string(line.substr(pos, 2)) +
-           " в UTF-8: файл набран в другом редакторе, а нужен CP866";
-}
-
 } // namespace
 
-std::string WhatLacks(std::string_view line, size_t pos, const std::vector<Token>& before) {
+std::string WhatLacks(std::string_view line, size_t pos, int row,
+                      const std::vector<Token>& before) {
     char c = line[pos];
     auto b = static_cast<unsigned char>(c);
     if (line.substr(pos).starts_with("!=")) return "не равно пишется <>";
+    if (c == '%') return std::string("знака % нет: ") + RemainderWhat;
     for (const SignAdvice& s : Signs)
         if (s.sign == c) return std::string(s.advice);
     if (c == ',') return Comma(line, pos, before);
     if (c == '.') return Dot(line, pos, before);
-    if (unsigned code = Utf8Cyrillic(line, pos)) return Utf8Letter(line, pos, code);
+    if (auto utf8 = Utf8Character(line, pos, row == 1 && pos == 0)) return *utf8;
     if (IsRussianLetter(b)) return RussianLetter(b);
     return "символа " + Cp866ToUtf8(line.substr(pos, 1)) + " (код " + std::to_string(b) +
            ") в языке нет";
+}
+
+std::optional<Place> OtherCommentAt(int row, const std::vector<Token>& before) {
+    for (size_t i = before.size(); i-- > 1 && before[i].line == row;)
+        if (OpensOtherComment(before[i - 1], before[i])) return Place{row, before[i - 1].col};
+    return std::nullopt;
 }
 
 } // namespace ternok::tools

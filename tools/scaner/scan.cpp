@@ -104,7 +104,11 @@ std::optional<ScanError> ScanOne(std::string_view line, size_t& pos, int row,
     } else {
         int width = 0;
         auto kind = Operator(rest, width);
-        if (!kind) return ScanError{UnknownChar, at, WhatLacks(line, pos, out)};
+        if (!kind) {
+            if (auto opener = OtherCommentAt(row, out))
+                return ScanError{UnknownChar, *opener, CommentWhat};
+            return ScanError{UnknownChar, at, WhatLacks(line, pos, row, out)};
+        }
         len = static_cast<size_t>(width);
         out.push_back(Token{*kind, at.line, at.col, ""});
     }

@@ -109,15 +109,22 @@ void ExplainTemporaryFile(int err) {
                                  : "\n    - недоступен."_cp);
 }
 
+// An explanation line of two parts, such as a tool's name and what it did:
+// "\n    - scaner.exe завершился ...".
+std::string ExplanationLine(const char* first, const std::string& rest) {
+    std::string line = "\n    - ";
+    line += first;
+    line += rest;
+    return line;
+}
+
 // A tool that a signal ended: which tool, which signal, and what it means.
 // The reference tools never end so; a student's own does, and the code
 // (128 + the signal) alone says nothing to a student.
 void ExplainSignalEnd(const ToolEnd& tool) {
     const char* meaning = SignalMeaning(tool.end);
     std::string name = SignalName(tool.end.signal);
-    std::string line = "\n    - ";
-    line += tool.tool;
-    line += " завершился по сигналу "_cp;
+    std::string line = ExplanationLine(tool.tool, " завершился по сигналу "_cp);
     line += std::to_string(tool.end.signal);
     if (!name.empty()) {
         line += " (";
@@ -127,17 +134,13 @@ void ExplainSignalEnd(const ToolEnd& tool) {
     line += meaning != nullptr ? ':' : '.';
     PrintLine(line.c_str());
     if (meaning == nullptr) return;
-    line = "\n    - ";
-    line += meaning;
-    PrintLine(line.c_str());
+    PrintLine(ExplanationLine("", meaning).c_str());
 }
 
 // Statuses 1 to 3 are translation codes from the compiler alone; from the
 // phases before it they are the end of a program that failed by itself.
 void ExplainNotItsCode(const ToolEnd& tool, int16_t code) {
-    std::string line = "\n    - ";
-    line += tool.tool;
-    line += " завершился с кодом "_cp;
+    std::string line = ExplanationLine(tool.tool, " завершился с кодом "_cp);
     line += std::to_string(code);
     line += ": это сбой самого "_cp;
     line += tool.tool;
@@ -151,10 +154,7 @@ void ExplainNotItsCode(const ToolEnd& tool, int16_t code) {
 // next one read the file of an earlier translation, or Run start an old
 // program under the new name.
 void ExplainUnwritten(const ToolEnd& tool) {
-    std::string line = "\n    - ";
-    line += tool.tool;
-    line += " завершился с кодом 0, но не записал файл"_cp;
-    PrintLine(line.c_str());
+    PrintLine(ExplanationLine(tool.tool, " завершился с кодом 0, но не записал файл"_cp).c_str());
     PrintLine(NameLine);
     PrintLine("\n    - (старый, от прошлой компиляции, в дело не идёт)."_cp);
 }
